@@ -1,0 +1,33 @@
+# make run  - set up, build (Release) and floorplan the bundled example in a fresh scratch directory
+# make test - set up, build and run every test
+# make bench - build the benchmarks (results printed by each benchmark program)
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+RUNDIR ?= $(CURDIR)/run
+
+.PHONY: all setup build run test bench clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+build: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@rm -rf $(RUNDIR) && mkdir -p $(RUNDIR)/n100-fp $(RUNDIR)/data
+	@cp -r examples/. $(RUNDIR)/
+	@cd $(RUNDIR) && $(CURDIR)/$(BUILD)/floorplanner
+	@echo
+	@echo "Outputs are in $(RUNDIR) (result table n100_*.txt, gnuplot scripts and cell.dat in $(RUNDIR)/n100-fp)."
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	@cmake --build $(BUILD) -j$(JOBS) --target bench_all
+
+clean:
+	rm -rf $(BUILD) $(RUNDIR)
