@@ -1,0 +1,160 @@
+#include "circuit.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// Every record comes zero-filled; a failed allocation ends the run with a message.
+template <typename T>
+T* AllocRecord(const char* failure) {
+  T* p = static_cast<T*>(calloc(1, sizeof(T)));
+  if (p == nullptr) {
+    DclError(failure);
+    exit(1);
+  }
+  return p;
+}
+
+}  // namespace
+
+BLOCKCLASS* NewBlkc() { return AllocRecord<BLOCKCLASS>("Failed to allocate memory for BLOCKCLASS!"); }
+
+BLOCK* NewBlk() {
+  BLOCK* p = AllocRecord<BLOCK>("Failed to allocate memory for BLOCK");
+  p->scale = 1.0;
+  return p;
+}
+
+PINCLASS* NewPinc() { return AllocRecord<PINCLASS>("Failed to allocate memory for PINCLASS!"); }
+
+PIN* NewPin() { return AllocRecord<PIN>("Failed to allocate memory for PIN!"); }
+
+NET* NewNet() { return AllocRecord<NET>("Failed to allocate memory for NET!"); }
+
+void free_block(BLOCK* p_blk) {
+  if (p_blk == nullptr) return;
+  free(p_blk->name);
+  for (NETLIST* p = p_blk->p_enet_list; p != nullptr;) {
+    NETLIST* nx = p->p_nxt;
+    free(p);
+    p = nx;
+  }
+  for (BLOCK* m = p_blk->p_blk; m != nullptr;) {
+    BLOCK* nx = m->p_nxt;
+    free_block(m);
+    m = nx;
+  }
+  free(p_blk);
+}
+
+namespace {
+
+void FreeNetList(NET* p_net) {
+  while (p_net != nullptr) {
+    NET* nx = p_net->p_nxt;
+    for (PINLIST* pl = p_net->p_pin_list; pl != nullptr;) {
+      PINLIST* pn = pl->p_nxt;
+      if (pl->p_pin != nullptr && pl->p_pin->id == 0) {
+        free(pl->p_pin->name);
+        free(pl->p_pin);
+      }
+      free(pl);
+      pl = pn;
+    }
+    free(p_net->name);
+    free(p_net);
+    p_net = nx;
+  }
+}
+
+}  // namespace
+
+void free_memory(BLOCK* p_design, BLOCKCLASS* p_design_lib, NET* p_extra_nets, NORMPARA* p_normp) {
+  if (p_design_lib != nullptr) {
+    for (BLOCKCLASS* c = p_design_lib->p_blkc; c != nullptr;) {
+      BLOCKCLASS* nx = c->p_nxt;
+      for (PINCLASS* pc = c->p_pinc; pc != nullptr;) {
+        PINCLASS* pn = pc->p_nxt;
+        free(pc->name);
+        free(pc);
+        pc = pn;
+      }
+      free(c->name);
+      free(c);
+      c = nx;
+    }
+    for (PINCLASS* pc = p_design_lib->p_pinc; pc != nullptr;) {
+      PINCLASS* pn = pc->p_nxt;
+      free(pc->name);
+      free(pc);
+      pc = pn;
+    }
+    free(p_design_lib->name);
+    free(p_design_lib);
+  }
+  if (p_design != nullptr) {
+    for (BLOCK* b = p_design->p_blk; b != nullptr;) {
+      BLOCK* nx = b->p_nxt;
+      free_block(b);
+      b = nx;
+    }
+    FreeNetList(p_design->p_inet);
+  }
+  FreeNetList(p_extra_nets);
+  if (p_design != nullptr) {
+    for (PIN* pad = p_design->p_pin; pad != nullptr;) {
+      PIN* nx = pad->p_nxt;
+      for (NETLIST* nl = pad->p_net_list; nl != nullptr;) {
+        NETLIST* nn = nl->p_nxt;
+        free(nl);
+        nl = nn;
+      }
+      free(pad->name);
+      free(pad);
+      pad = nx;
+    }
+    free(p_design->name);
+    free(p_design);
+  }
+  free(p_normp);
+}
+
+int DclError(const char* msg) {
+  printf("%s\n", msg);
+  return 0;
+}
+
+int CountStr(const char* s) {
+  if (s == nullptr) return -1;
+  return static_cast<int>(strlen(s)) + 1;
+}
+
+long GetCpuTime() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<long>(ru.ru_utime.tv_sec) * 1000L + static_cast<long>(ru.ru_utime.tv_usec) / 1000L;
+}
+
+int GetCurrentSec() {
+  // FLOORPLANNER_SEED replaces the clock for reproducible runs.
+  const char* env = getenv("FLOORPLANNER_SEED");
+  if (env != nullptr) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = strtoull(env, &end, 10);
+    if (*env == '\0' || *env == '-' || *end != '\0' || errno != 0 || v > 2147483647ULL) {
+      printf("FLOORPLANNER_SEED must be a non-negative integer below 2147483648, not \"%s\"\n", env);
+      exit(1);
+    }
+    return static_cast<int>(v);
+  }
+  time_t now = time(nullptr);
+  struct tm* lt = localtime(&now);
+  return lt->tm_sec + 60 * lt->tm_min + 3600 * lt->tm_hour;
+}

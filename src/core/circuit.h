@@ -1,0 +1,128 @@
+// Circuit records: blocks, block classes, pins and pads, nets, list nodes and the
+// coordinate-scaling record, with their zero-filling allocators and small helpers.
+#ifndef FP_CORE_CIRCUIT_H
+#define FP_CORE_CIRCUIT_H
+
+struct tagSIGVIA;  // a signal via, owned by via planning
+
+struct tagBLOCK;
+struct tagBLOCKCLASS;
+struct tagPIN;
+struct tagPINCLASS;
+struct tagNET;
+struct tagNETLIST;
+struct tagPINLIST;
+struct tagBLOCKLIST;
+
+typedef struct tagBLOCK {
+  int id;        // block number 1..n; 0 for the design record (the chip)
+  char* name;    // owned copy of the name
+  int type;      // 1 bookshelf design record, 2 bookshelf or white-space block, else 0
+  double w, h;   // current size (swapped in odd orientations); design record: chip size
+  double w_min, h_min;
+  double area;   // w x h; design record: total block area
+  double scale;  // 1.0 at allocation; design record of a DEF design: DEF distance unit
+  double x0_min, y0_min, x0_max, y0_max;  // range of the lower-left corner in orientation 0
+  double x_min, y_min, x_max, y_max;      // range for the current orientation
+  double x, y;   // lower-left corner
+  int net_no;
+  int pin_no;
+  int fixed;     // 0 movable; 1, 2 fixed within a range; 3 fixed at one point
+  int dir;       // orientation 0..7; odd swaps width and height
+  int blk_no;
+  int d;         // degree counter
+  double power;
+  struct tagBLOCKCLASS* p_blkc;
+  int tier;
+  struct tagNET* p_inet;
+  struct tagNETLIST* p_enet_list;
+  struct tagPIN* p_pin;
+  struct tagBLOCK* p_blk;
+  struct tagBLOCK* p_parent;
+  struct tagBLOCK* p_nxt;
+} BLOCK;
+
+typedef struct tagBLOCKCLASS {
+  int id;
+  char* name;
+  int type;  // 2 bookshelf/white space; LEF: PAD 4, COVER 5, RING 6, CORE 7, BLOCK 8, ENDCAP 9
+  double w, h;
+  double x, y;
+  struct tagPINCLASS* p_pinc;
+  struct tagBLOCKCLASS* p_blkc;  // design class: head of the list of all classes
+  struct tagBLOCKCLASS* p_nxt;
+} BLOCKCLASS;
+
+typedef struct tagPIN {
+  int id;  // 0 for a block pin; a pad's number
+  char* name;
+  struct tagPINCLASS* p_pinc;
+  struct tagBLOCK* p_blk;
+  struct tagNET* p_net;
+  struct tagNETLIST* p_net_list;
+  int d;
+  double x, y;  // absolute position
+  struct tagPIN* p_nxt;
+  int tier;
+} PIN, PAD;
+
+typedef struct tagPINCLASS {
+  int id;
+  char* name;
+  double x, y;  // block pin: offset in orientation 0; pad: fraction of chip width/height
+  struct tagPINCLASS* p_nxt;
+} PINCLASS;
+
+typedef struct tagNET {
+  int id;
+  char* name;
+  double w;  // weight
+  double min_x, min_y, max_x, max_y;
+  double hpwl;
+  double hpwl_ub;
+  int d;       // pin count
+  int sv_num;  // inter-tier vias: highest minus lowest tier of its pins
+  struct tagSIGVIA** viaa;
+  struct tagNET** neta;
+  struct tagPINLIST* p_pin_list;
+  struct tagNET* p_nxt;
+} NET;
+
+typedef struct tagNETLIST {
+  struct tagNET* p_net;
+  struct tagNETLIST* p_nxt;
+} NETLIST;
+
+typedef struct tagPINLIST {
+  struct tagPIN* p_pin;
+  struct tagPINLIST* p_nxt;
+} PINLIST;
+
+typedef struct tagBLOCKLIST {
+  struct tagBLOCK* p_blk;
+  struct tagBLOCKLIST* p_nxt;
+} BLOCKLIST;
+
+typedef struct tagNORMPARA {
+  double n_f;    // input units to internal units
+  double n_fr;   // 1 / n_f
+  double n_frr;  // n_fr squared
+  double extid;  // n_f * 9999999 * 0.999999
+} NORMPARA;
+
+BLOCKCLASS* NewBlkc();
+BLOCK* NewBlk();
+PINCLASS* NewPinc();
+PIN* NewPin();
+NET* NewNet();
+
+void free_block(BLOCK* p_blk);
+void free_memory(BLOCK* p_design, BLOCKCLASS* p_design_lib, NET* p_extra_nets, NORMPARA* p_normp);
+void free_global();
+
+int DclError(const char* msg);
+int CountStr(const char* s);
+long GetCpuTime();
+int GetCurrentSec();
+
+#endif

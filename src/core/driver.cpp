@@ -1,0 +1,2 @@
+#include "core/circuit.h"
+int main() { return 0; }
