@@ -14,7 +14,7 @@ setup:
 
 build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS)
+	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
 
 run: build
 	@rm -rf $(RUNDIR) && mkdir -p $(RUNDIR)/n100-fp $(RUNDIR)/data

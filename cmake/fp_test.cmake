@@ -7,6 +7,7 @@ function(fp_add_test_folder name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE fp_system GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     FP_SHARED_DATA_DIR="${FP_SHARED_DATA_DIR}"
     FP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -1,2 +1,93 @@
+// The run driver: one batch run from the seed to the release of the index arrays.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/bookshelf.h"
 #include "core/circuit.h"
-int main() { return 0; }
+#include "core/globals.h"
+#include "core/parameters.h"
+#include "core/pins.h"
+#include "core/random.h"
+#include "core/run.h"
+
+namespace {
+
+template <typename T>
+T* AllocArray(size_t count, const char* failure, int status) {
+  T* p = static_cast<T*>(calloc(count == 0 ? 1 : count, sizeof(T)));
+  if (p == nullptr) {
+    DclError(failure);
+    exit(status);
+  }
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  (void)argv;
+  // 1. Seed the run's one random stream.
+  bt = GetCurrentSec();
+  init_genrand(static_cast<unsigned long>(bt));
+
+  // 2. Parameters and their defaults.
+  FPPARAMETERS* p_param = AllocArray<FPPARAMETERS>(1, "Failed to allocate memory for the parameters!", 1);
+  InitParameters(p_param);
+
+  // 3. The design class, the design record and the scaling record.
+  strcpy(infile, "n100");
+  BLOCKCLASS* p_design_lib = NewBlkc();
+  BLOCK* p_design = NewBlk();
+  p_design->name = AllocArray<char>(static_cast<size_t>(CountStr(infile)), "Failed to allocate memory for BLOCK", 1);
+  strcpy(p_design->name, infile);
+  NORMPARA* p_normp = AllocArray<NORMPARA>(1, "Failed to allocate memory for NORMPARA!", 1);
+  BLOCK* p_padcells = nullptr;
+  NET* p_extra_nets = nullptr;
+
+  // 4. Input.
+  if (argc <= 2) {
+    InputGSRCFiles(infile, p_design_lib, p_design, p_normp, p_param);
+  } else {
+    InputLefDefDesign(argc, argv, p_design_lib, p_design, p_normp, &p_padcells, &p_extra_nets);
+  }
+
+  // 5-7. Index arrays.
+  BuildIndexArrays(p_design);
+  int n = p_design->blk_no;
+
+  // 8. Search defaults that depend on the block count.
+  SetSearchDefaults(p_param, n);
+
+  // 9. The parameter file.
+  char prm_name[] = "fl.prm";
+  InputPrm(prm_name, p_param, n);
+  CheckRunLimits(p_design, p_param);
+
+  // 10. Circuit counts.
+  printf(" Cell = %d, ExtCells = %d, Nets = %d\n\n", n, p_design->pin_no, ntmax0);
+
+  // 11. Block pins and their offsets.
+  SetPinListForBlocks(p_design);
+  SetPinPositions(p_design, p_param);
+
+  // 12-14. Work areas, the optimisation pass and the hand-over to via planning.
+  RunFloorplan(p_design, p_design_lib, p_normp, p_param);
+
+  // 15. Release.
+  free(blka);
+  free(pada);
+  free(neta);
+  blka = nullptr;
+  pada = nullptr;
+  neta = nullptr;
+  for (BLOCK* b = p_padcells; b != nullptr;) {
+    BLOCK* nx = b->p_nxt;
+    free_block(b);
+    b = nx;
+  }
+  ReleaseRunWorkAreas();
+  printf(" *** normally terminated.\n");
+  return 0;
+}

@@ -1,0 +1,133 @@
+#include "core/run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/globals.h"
+
+namespace {
+
+template <typename T>
+T* AllocZeroed(size_t count, const char* failure) {
+  T* p = static_cast<T*>(calloc(count == 0 ? 1 : count, sizeof(T)));
+  if (p == nullptr) {
+    DclError(failure);
+    exit(1);
+  }
+  return p;
+}
+
+}  // namespace
+
+void InputLefDefDesign(int /*argc*/, char** /*argv*/, BLOCKCLASS* /*p_design_lib*/, BLOCK* /*p_design*/,
+                       NORMPARA* /*p_normp*/, BLOCK** /*p_padcells*/, NET** /*p_extra_nets*/) {
+  printf("LEF/DEF input is not available in this version of the floorplanner.\n");
+  exit(1);
+}
+
+void BuildIndexArrays(BLOCK* p_design) {
+  int n = p_design->blk_no;
+  int p = p_design->pin_no;
+  // The whole of blka is zeroed: via planning appends white-space blocks behind the blocks.
+  blka = AllocZeroed<BLOCK*>(static_cast<size_t>(n) + FP_MAX_WHITESPACE + 1, "Failed to calloc Memory for blka!");
+  pada = AllocZeroed<PAD*>(static_cast<size_t>(p) + 1, "Failed to calloc memory for pada!");
+  for (BLOCK* b = p_design->p_blk; b != nullptr; b = b->p_nxt) {
+    if (b->id < 1 || b->id > n || blka[b->id] != nullptr) {
+      printf("Block %s has the id %d outside 1..%d or shared with another block\n", b->name ? b->name : "?", b->id, n);
+      exit(1);
+    }
+    blka[b->id] = b;
+  }
+  for (PIN* pad = p_design->p_pin; pad != nullptr; pad = pad->p_nxt) {
+    if (pad->id < 1 || pad->id > p || pada[pad->id] != nullptr) {
+      printf("Pad %s has the id %d outside 1..%d or shared with another pad\n", pad->name ? pad->name : "?", pad->id, p);
+      exit(1);
+    }
+    pada[pad->id] = pad;
+    pad->id += n;
+  }
+  ntmax0 = ntmax = p_design->net_no;
+  blka[0] = p_design;
+  for (int i = n + 1; i <= 3500; i++) {
+    ndsiz1_x[i] = 0;
+    ndsiz1_y[i] = 0;
+  }
+  int m = p_design->net_no;
+  neta = static_cast<NET**>(calloc(static_cast<size_t>(m) + 1, sizeof(NET*)));
+  if (neta == nullptr) {
+    DclError("Failed to calloc memory for neta!\n");
+    exit(1);
+  }
+  for (NET* net = p_design->p_inet; net != nullptr; net = net->p_nxt) {
+    if (net->id < 1 || net->id > m || neta[net->id] != nullptr) {
+      printf("Net %d has an id outside 1..%d or shared with another net\n", net->id, m);
+      exit(1);
+    }
+    neta[net->id] = net;
+  }
+}
+
+void SetSearchDefaults(FPPARAMETERS* p_param, int n) {
+  p_param->giveup = 5 * n;
+  int depth = static_cast<int>(0.5 * n / std::sqrt(std::sqrt(static_cast<double>(n))));
+  if (depth < 50) depth = 50;
+  p_param->depthmax = n < depth ? n : depth;
+  p_param->movenode_lmt = n;
+}
+
+void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param) {
+  int n = p_design->blk_no;
+  int p = p_design->pin_no;
+  if (n < 1) {
+    printf("The design has no blocks.\n");
+    exit(1);
+  }
+  if (n > FP_MAX_BLOCKS) {
+    printf("The design has %d blocks; the limit is %d blocks.\n", n, FP_MAX_BLOCKS);
+    exit(1);
+  }
+  if (n + p > FP_MAX_NODES) {
+    printf("The design has %d blocks and pads; the limit is %d.\n", n + p, FP_MAX_NODES);
+    exit(1);
+  }
+  if (p_param->tier_no < 1 || p_param->tier_no > FP_MAX_TIERS) {
+    printf("fl.prm: layers %d is outside 1..%d tiers.\n", p_param->tier_no, FP_MAX_TIERS);
+    exit(1);
+  }
+}
+
+void ApplyOptimisationOverrides(FPPARAMETERS* p_param, int n) {
+  p_param->d_mult = 2.0 * std::pow(10.0 / 20.0, 0.25);
+  p_param->wgt_movarea_b *= 100;
+  p_param->wgt_allarea_b *= p_param->wgt_movarea_b;
+  p_param->wgt_movarea = p_param->wgt_movarea_b;
+  p_param->wgt_allarea = p_param->wgt_allarea_b;
+  p_param->wgt_movnet = 5.0 * p_param->wgt_movnet_b;
+  int lvl = n < 25 ? 25 : n;
+  if (lvl > 1000) lvl = 1000;
+  p_param->srchlvl_a = lvl;
+  p_param->srchlvl_b = lvl;
+  for (int i = ntmax0 + 1; i <= ntmax; i++)
+    if (neta != nullptr && neta[i] != nullptr) neta[i]->w = p_param->wgt_group;
+}
+
+void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* /*p_normp*/, FPPARAMETERS* p_param) {
+  int n = p_design->blk_no;
+  // Scratch arrays of the move evaluation.
+  ndpos_x_exs = AllocZeroed<double>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
+  ndpos_y_exs = AllocZeroed<double>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
+  ldstb_sav = AllocZeroed<double>(static_cast<size_t>(n) + 2, "Failed to calloc memory!");
+  ldstr_sav = AllocZeroed<double>(static_cast<size_t>(n) + 2, "Failed to calloc memory!");
+  ndmodfl_h = AllocZeroed<int>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
+  ndmodfl_v = AllocZeroed<int>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
+  ntmodfl = AllocZeroed<int>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
+  ntlna_h = AllocZeroed<double>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
+  ntlna_v = AllocZeroed<double>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
+  tier_no = p_param->tier_no;
+  tiera = AllocZeroed<BLOCK*>(static_cast<size_t>(tier_no), "Failed to calloc memory!");
+  for (int i = 0; i < tier_no; i++) tiera[i] = AllocZeroed<BLOCK>(1, "Failed to calloc memory!");
+}
+
+void ReleaseRunWorkAreas() {}

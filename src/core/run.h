@@ -1,0 +1,33 @@
+// The steps of one run that the driver's main calls in order; kept apart from main so that
+// tests can run them on their own.
+#ifndef FP_CORE_RUN_H
+#define FP_CORE_RUN_H
+
+#include "core/circuit.h"
+#include "core/parameters.h"
+
+// Reads a LEF library and a DEF design named on the command line.
+void InputLefDefDesign(int argc, char** argv, BLOCKCLASS* p_design_lib, BLOCK* p_design, NORMPARA* p_normp,
+                       BLOCK** p_padcells, NET** p_extra_nets);
+
+// Allocates blka, pada and neta, stores every block, pad and net at its id, renumbers the
+// pads after the blocks (n+1..n+p) and sets ntmax0, ntmax and the unused node sizes.
+void BuildIndexArrays(BLOCK* p_design);
+
+// giveup, depthmax and movenode_lmt from the block count n.
+void SetSearchDefaults(FPPARAMETERS* p_param, int n);
+
+// The optimiser's capacities: blocks, blocks and pads, tiers. Ends the run when exceeded.
+void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param);
+
+// The parameter overrides of the optimisation pass (area and wire weights, d_mult,
+// search levels, group-net weights).
+void ApplyOptimisationOverrides(FPPARAMETERS* p_param, int n);
+
+// Allocates the work areas, runs the optimisation pass and hands over to via planning.
+void RunFloorplan(BLOCK* p_design, BLOCKCLASS* p_design_lib, NORMPARA* p_normp, FPPARAMETERS* p_param);
+
+// Frees the insertion candidates and the best-solution snapshot.
+void ReleaseRunWorkAreas();
+
+#endif

@@ -1,0 +1,130 @@
+// Helpers shared by the test folders: scratch directories, files, running the program.
+#ifndef FP_TESTS_COMMON_UTIL_H
+#define FP_TESTS_COMMON_UTIL_H
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fptest {
+
+// A fresh directory under the system's temporary directory, removed at the end.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const char* base = getenv("TMPDIR");
+    std::string tmpl = std::string(base != nullptr ? base : "/tmp") + "/fptest.XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) {
+      ADD_FAILURE() << "mkdtemp failed";
+      return;
+    }
+    path_ = buf.data();
+  }
+  ~ScratchDir() {
+    if (!path_.empty()) {
+      std::string cmd = "rm -rf '" + path_ + "'";
+      if (system(cmd.c_str()) != 0) {
+      }
+    }
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Changes the working directory for the life of the object.
+class InDir {
+ public:
+  explicit InDir(const std::string& dir) {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf) != nullptr) old_ = buf;
+    if (chdir(dir.c_str()) != 0) ADD_FAILURE() << "chdir " << dir;
+  }
+  ~InDir() {
+    if (!old_.empty() && chdir(old_.c_str()) != 0) {
+    }
+  }
+
+ private:
+  std::string old_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+inline void MakeDir(const std::string& path) { mkdir(path.c_str(), 0755); }
+
+inline void CopyFile(const std::string& from, const std::string& to) { WriteFile(to, ReadFile(from)); }
+
+// The shared benchmark data directory, or "" when it is not there.
+inline std::string SharedData() {
+#ifdef FP_SHARED_DATA_DIR
+  std::string dir = FP_SHARED_DATA_DIR;
+  if (FileExists(dir + "/gsrc/n100.blocks")) return dir;
+#endif
+  return "";
+}
+
+#define FP_REQUIRE_SHARED_DATA(var)                                                          \
+  std::string var = fptest::SharedData();                                                    \
+  if (var.empty()) GTEST_SKIP() << "benchmark data ../shared/data not found; test skipped"
+
+// Copies the bookshelf files of a real GSRC circuit into dir under the base name "n100".
+inline void CopyCircuitAsN100(const std::string& data, const std::string& circuit, const std::string& dir) {
+  for (const char* ext : {".blocks", ".pl", ".nets"})
+    CopyFile(data + "/gsrc/" + circuit + ext, dir + "/n100" + ext);
+}
+
+struct RunResult {
+  int status = -1;  // exit status 0..255, or -1 when the program did not exit normally
+  std::string out;  // standard output and standard error
+};
+
+// Runs the floorplanner in dir with the given arguments and extra environment settings.
+inline RunResult RunFloorplanner(const std::string& dir, const std::vector<std::string>& args = {},
+                                 const std::string& env = "FLOORPLANNER_SEED=1") {
+  std::string cmd = "cd '" + dir + "' && env " + env + " '" FP_FLOORPLANNER_BIN "'";
+  for (const auto& a : args) cmd += " '" + a + "'";
+  cmd += " 2>&1";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  size_t got;
+  while ((got = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, got);
+  int st = pclose(p);
+  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  return r;
+}
+
+}  // namespace fptest
+
+#endif

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "common/fp_test_util.h"
+#include "core/circuit.h"
+#include "core/globals.h"
+#include "core/parameters.h"
+#include "core/run.h"
+
+namespace {
+
+using fptest::RunFloorplanner;
+using fptest::ScratchDir;
+using fptest::WriteFile;
+
+TEST(SearchDefaults, FollowTheBlockCount) {
+  struct Case {
+    int n, depthmax;
+  } cases[] = {{30, 30}, {100, 50}, {1000, 88}, {3300, 217}};
+  for (const Case& c : cases) {
+    FPPARAMETERS p;
+    memset(&p, 0, sizeof p);
+    SetSearchDefaults(&p, c.n);
+    EXPECT_EQ(p.depthmax, c.depthmax) << c.n;
+    EXPECT_EQ(p.giveup, 5 * c.n);
+    EXPECT_EQ(p.movenode_lmt, c.n);
+  }
+}
+
+TEST(OptimisationOverrides, ReplaceFileValues) {
+  struct Case {
+    int n, srchlvl;
+  } cases[] = {{10, 25}, {100, 100}, {2000, 1000}};
+  for (const Case& c : cases) {
+    FPPARAMETERS p;
+    memset(&p, 0, sizeof p);
+    InitParameters(&p);
+    p.d_mult = 7;
+    p.srchlvl_a = p.srchlvl_b = 3;
+    ApplyOptimisationOverrides(&p, c.n);
+    EXPECT_EQ(p.srchlvl_a, c.srchlvl);
+    EXPECT_EQ(p.srchlvl_b, c.srchlvl);
+    EXPECT_NEAR(p.d_mult, 1.6817928, 1e-7);
+    EXPECT_DOUBLE_EQ(p.wgt_movarea, 500);
+    EXPECT_DOUBLE_EQ(p.wgt_allarea, 10000);
+    EXPECT_DOUBLE_EQ(p.wgt_movnet, 25);
+  }
+}
+
+TEST(IndexArrays, PadsAreRenumberedAfterTheBlocks) {
+  ResetGlobals();
+  BLOCK* design = NewBlk();
+  design->blk_no = 2;
+  design->pin_no = 3;
+  design->net_no = 1;
+  for (int id = 1; id <= 2; id++) {
+    BLOCK* b = NewBlk();
+    b->id = id;
+    b->p_nxt = design->p_blk;
+    design->p_blk = b;
+  }
+  PIN* pads[4];
+  for (int k = 1; k <= 3; k++) {
+    pads[k] = NewPin();
+    pads[k]->id = k;
+    pads[k]->p_nxt = design->p_pin;
+    design->p_pin = pads[k];
+  }
+  NET* net = NewNet();
+  net->id = 1;
+  design->p_inet = net;
+  BuildIndexArrays(design);
+  EXPECT_EQ(blka[0], design);
+  for (int k = 1; k <= 3; k++) {
+    EXPECT_EQ(pada[k], pads[k]);
+    EXPECT_EQ(pads[k]->id, 2 + k);
+  }
+  EXPECT_EQ(blka[1]->id, 1);
+  EXPECT_EQ(blka[2]->id, 2);
+  for (int i = 3; i <= 2 + 10000; i++) ASSERT_EQ(blka[i], nullptr);
+  EXPECT_EQ(neta[1], net);
+  EXPECT_EQ(ntmax0, 1);
+  EXPECT_EQ(ntmax, 1);
+}
+
+const char* kPrm = "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 1\nend\n";
+
+TEST(Driver, ReadsTheRealN100) {
+  FP_REQUIRE_SHARED_DATA(data);
+  ScratchDir dir;
+  fptest::CopyCircuitAsN100(data, "n100", dir.path());
+  WriteFile(dir / "fl.prm", kPrm);
+  fptest::MakeDir(dir / "n100-fp");
+  fptest::MakeDir(dir / "data");
+  fptest::RunResult r = RunFloorplanner(dir.path());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(" Cell = 100, ExtCells = 334, Nets = 885\n\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 26), " *** normally terminated.\n");
+}
+
+TEST(Driver, ArgumentValuesDoNotMatter) {
+  FP_REQUIRE_SHARED_DATA(data);
+  ScratchDir dir;
+  fptest::CopyCircuitAsN100(data, "n10", dir.path());
+  WriteFile(dir / "fl.prm", kPrm);
+  fptest::MakeDir(dir / "n100-fp");
+  fptest::RunResult r = RunFloorplanner(dir.path(), {"whatever.blocks"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(" Cell = 10, ExtCells = 69, Nets = 118"), std::string::npos) << r.out;
+}
+
+struct Failure {
+  const char* what;
+  const char* prm;  // nullptr: no "fl.prm"
+  const char* env;
+  int status;
+  const char* message;
+};
+
+TEST(Driver, FailuresEndWithAMessageAndNonZeroStatus) {
+  FP_REQUIRE_SHARED_DATA(data);
+  const Failure cases[] = {
+      {"missing fl.prm", nullptr, "FLOORPLANNER_SEED=1", 1, "cann't open fl.prm"},
+      {"too many tiers", "aspect_ratio 100 layers 10", "FLOORPLANNER_SEED=1", 1, "outside 1..9"},
+      {"no tiers", "aspect_ratio 100 layers 0", "FLOORPLANNER_SEED=1", 1, "outside 1..9"},
+      {"bad seed", kPrm, "FLOORPLANNER_SEED=x1", 1, "FLOORPLANNER_SEED"},
+  };
+  for (const Failure& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    fptest::CopyCircuitAsN100(data, "n10", dir.path());
+    if (c.prm != nullptr) WriteFile(dir / "fl.prm", c.prm);
+    fptest::MakeDir(dir / "n100-fp");
+    fptest::RunResult r = RunFloorplanner(dir.path(), {}, c.env);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
