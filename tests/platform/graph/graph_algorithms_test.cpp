@@ -570,6 +570,12 @@ TEST(Topsort, NumbersRespectEveryEdgeAndCyclesAreReported) {
     EXPECT_FALSE(TOPSORT(b.G, ord));
     for (node v : b.nodes) EXPECT_EQ(ord[v], 0);
   }
+  Graph empty;
+  node_array<int> none;
+  EXPECT_TRUE(TOPSORT(empty, none));
+  edge_array<int> no_cost(empty);
+  EXPECT_EQ(MIN_SPANNING_TREE(empty, no_cost).size(), 0);
+
   Graph G;
   node a = G.new_node();
   node_array<int> ord;
