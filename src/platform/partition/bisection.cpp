@@ -136,11 +136,12 @@ class Fm {
     moveLimit_ = std::max(50, g.n / 8);
   }
 
+  // The cut is computed once; the passes then track it through the gains of their moves.
   std::int64_t run() {
-    std::int64_t cut = 0;
+    std::int64_t cut = cutWeight(g_, side_);
     for (int pass = 0; pass < kMaxPasses; ++pass) {
       bool improved = false;
-      cut = pass_(improved);
+      cut = pass_(cut, improved);
       if (!improved) break;
     }
     return cut;
@@ -150,16 +151,13 @@ class Fm {
   int& cnt(int e, int s) { return cnt_[2 * static_cast<std::size_t>(e) + s]; }
 
   // One pass: moves every vertex at most once, best admissible gain first, then returns to the
-  // best prefix of the move sequence. Returns the cut it ends with.
-  std::int64_t pass_(bool& improved) {
+  // best prefix of the move sequence. Takes the cut it starts with, returns the one it ends with.
+  std::int64_t pass_(std::int64_t cut, bool& improved) {
     const Hypergraph& g = g_;
     std::fill(cnt_.begin(), cnt_.end(), 0);
     for (int e = 0; e < g.edges(); ++e)
       for (int j = g.eptr[e]; j < g.eptr[e + 1]; ++j) ++cnt(e, side_[g.eind[j]]);
     std::int64_t w0 = sideWeight(g, side_);
-    std::int64_t cut = 0;
-    for (int e = 0; e < g.edges(); ++e)
-      if (cnt(e, 0) > 0 && cnt(e, 1) > 0) cut += g.ewgt[e];
 
     buckets_[0].reset(g.n, maxGain_);
     buckets_[1].reset(g.n, maxGain_);
