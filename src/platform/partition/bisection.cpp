@@ -358,7 +358,8 @@ std::vector<int> oneStart(const Hypergraph& g, const BalanceWindow& win, Rng& rn
   std::vector<Hypergraph> levels;  // levels[i] is coarser than levels[i - 1] (and than g)
   std::vector<std::vector<int>> maps;
   if (g.n > kCoarsenAbove) {
-    const std::int64_t maxWeight = std::max<std::int64_t>(1, g.totalWeight() * 3 / (2 * kCoarsestSize));
+    // A coarse vertex may weigh up to 1.5 times the average of the coarsest level.
+    const std::int64_t maxWeight = std::max<std::int64_t>(1, g.totalWeight() / (2 * kCoarsestSize) * 3);
     for (;;) {
       const Hypergraph& cur = levels.empty() ? g : levels.back();
       if (cur.n <= kCoarsestSize) break;

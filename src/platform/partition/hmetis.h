@@ -10,10 +10,10 @@
 //   hyperedges of one vertex, repeated vertices and zero weights are accepted.
 // - A k-part split bisects into floor(k/2) : ceil(k/2) parts; each side's weight stays within its
 //   proportional share times (50 +/- ubfactor)/50 of the weight being split, i.e. within
-//   (50 +/- ubfactor)% for an even split (widened to the nearest integers when no integer weight
-//   fits; when no subset of the vertices fits, the split closest to it is taken). Each bisection
-//   is a multi-start multilevel Fiduccia-Mattheyses search; cut hyperedges are left out of the
-//   sub-problems.
+//   (50 +/- ubfactor)% for an even split (widened to the two nearest integers when no integer
+//   weight fits; when no set of vertices fits, the split closest to it that the search finds is
+//   taken). Each bisection is a multi-start multilevel Fiduccia-Mattheyses search; cut
+//   hyperedges are left out of the sub-problems.
 // - options[0] == 0: defaults (10 starts, seed as for options[7] == -1). Otherwise options[1] is
 //   the number of starts per bisection (at least 1), options[6] must be 0 (no fixed vertices),
 //   options[7] the seed when 0 or more, else the environment variable FLOORPLANNER_SEED when
