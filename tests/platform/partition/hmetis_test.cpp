@@ -267,6 +267,11 @@ TEST(HmetisPartRecursive, EdgeCasesGiveValidParts) {
     h.add({0, 3}, INT_MAX);
     cases.push_back({"weights near INT_MAX", h, 2, true});
   }
+  {
+    Hg h = randomHg(56, 260, 500, 4, INT_MAX, 1);
+    for (int v = 0; v < h.n; ++v) h.vw[v] = INT_MAX - v % 3;
+    cases.push_back({"coarsened, weights near INT_MAX", h, 3, true});
+  }
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<int> part(static_cast<std::size_t>(c.h.n) + 1, -7);
