@@ -1,0 +1,141 @@
+// Lexer and parsing helpers shared by the LEF and the DEF reader (internal to
+// the layer; not part of its interface).
+//
+// The input is read whole into one buffer. Tokens are blank-separated (blanks,
+// tabs, CR and LF); a ';' glued to the end of a token is split off; "#" at the
+// start of a token comments out the rest of the line; "..." is one quoted
+// token. Keywords are compared without case, names are kept verbatim.
+//
+// Errors are sticky: the first one is reported (file, line, what was expected
+// and what was found), the status becomes non-zero and the lexer behaves as if
+// the file had ended, so every parsing loop ends.
+#ifndef PLATFORM_LEFDEF_READER_CORE_H
+#define PLATFORM_LEFDEF_READER_CORE_H
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lefdef_detail {
+
+struct Token {
+  enum Kind { End, Word, Quoted, Bad };
+  Kind kind = End;
+  std::string_view text;  // without the quotes of a quoted token
+  int line = 0;
+};
+
+class ReaderCore;
+
+class Lexer {
+ public:
+  void reset(const char* data, size_t size);
+  const Token& peek();
+  Token take();
+  // Makes every later token the end of file.
+  void stop() { stopped_ = true; havePeek_ = false; }
+  // Line of the next token (or of the end of the file).
+  int line();
+  // Raw text from the current position up to (not including) the next ';',
+  // which is consumed; blanks at both ends are trimmed. False at end of file.
+  bool rawUntilSemicolon(std::string& out);
+  void setLineHook(void (*hook)(int), int delta) { hook_ = hook; delta_ = delta; }
+  void setOwner(ReaderCore* owner) { owner_ = owner; }
+
+ private:
+  void scan(Token& t);
+  void newline();
+
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
+  int line_ = 1;
+  bool havePeek_ = false;
+  bool stopped_ = false;
+  Token peek_;
+  long idlePeeks_ = 0;
+  void (*hook_)(int) = nullptr;
+  int delta_ = 0;
+  ReaderCore* owner_ = nullptr;
+};
+
+bool iequals(std::string_view a, const char* b);
+bool parseDouble(std::string_view s, double& out);
+// Integer in int range; a real value is rounded to the nearest integer.
+bool parseInt(std::string_view s, int& out);
+// N W S E FN FW FS FE (and R0 R90 R180 R270 MY MX90 MX MY90) -> 0..7, else -1.
+int orientCode(std::string_view s);
+const char* orientName(int code);
+std::string upper(std::string_view s);
+
+// Allocation hooks for the input buffer (the DEF reader lets its user set them).
+struct AllocHooks {
+  void* (*mallocFn)(int) = nullptr;
+  void* (*reallocFn)(void*, int) = nullptr;
+  void (*freeFn)(void*) = nullptr;
+};
+
+class ReaderCore {
+ public:
+  // kind: "LEF" or "DEF"; warnLog: the warning file written on the first warning.
+  ReaderCore(const char* kind, const char* fileName, const char* warnLog, AllocHooks hooks);
+  ~ReaderCore();
+  ReaderCore(const ReaderCore&) = delete;
+  ReaderCore& operator=(const ReaderCore&) = delete;
+
+  // Reads the whole stream into the buffer; false (and an error) on failure.
+  bool load(FILE* f);
+
+  bool ok() const { return status_ == 0; }
+  int status() const { return status_; }
+  // Stops the read with a callback's status.
+  void stopByCallback(int status, const char* what);
+
+  // Reports "expected <what>, found <next token>" once and stops the read.
+  bool expected(const char* what);
+  bool expected(const std::string& what) { return expected(what.c_str()); }
+  void error(const std::string& msg, int line);
+  void warning(const std::string& msg, int line);
+
+  // Token helpers (all false once the read has failed).
+  bool atEnd();
+  bool isWord();
+  bool isKw(const char* k);
+  bool isSemi() { return isKw(";"); }
+  bool acceptKw(const char* k);
+  bool expectKw(const char* k);
+  bool expectSemi() { return expectKw(";"); }
+  // A name: any word or quoted token except ';'.
+  bool expectName(std::string& out, const char* what);
+  bool expectNumber(double& out, const char* what);
+  bool expectInt(int& out, const char* what);
+  bool peekNumber(double& out);
+  // Consumes tokens through the next ';'.
+  void skipToSemi();
+  // Consumes tokens through "END <name>" (name compared without case when
+  // `keyword` is true).
+  bool skipToEnd(const std::string& name, bool keyword);
+
+  // Statements met without a callback, by display name, in order of first use.
+  void countUnused(const std::string& what);
+  void setCountUnused(bool on) { countUnused_ = on; }
+  const std::vector<std::pair<std::string, int>>& unused() const { return unused_; }
+
+  Lexer lex;
+  const std::string fileName;
+
+ private:
+  const char* kind_;
+  std::string warnLog_;
+  FILE* warnFile_ = nullptr;
+  AllocHooks hooks_;
+  char* buf_ = nullptr;
+  int status_ = 0;
+  bool countUnused_ = false;
+  std::vector<std::pair<std::string, int>> unused_;
+};
+
+}  // namespace lefdef_detail
+
+#endif
