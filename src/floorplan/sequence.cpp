@@ -1,0 +1,476 @@
+#include "floorplan/sequence.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const int kEnd = FP_LEVEL_END;  // end level of every front
+
+inline double Max(double a, double b) { return a > b ? a : b; }
+
+// Bit of node k in its parent's mask.
+inline int ChildBit(int k) { return (k & 1) ? 2 : 1; }
+
+// Largest present level in the left subtree of node p (which must hold one).
+inline int DescendLeft(const BinTree* bt, int p) {
+  const int* t = bt->btree;
+  int c = 2 * p;
+  while (c < bt->tbase) c = (t[c] & 2) ? 2 * c + 1 : 2 * c;
+  return c - bt->tbase;
+}
+
+// The packings index the trees and the fronts by sequence positions 1..n: a pair longer
+// than the fronts or the trees would write past them.
+void CheckLevelCapacity(int n, const BinTree* a, const BinTree* b) {
+  if (n < 0 || n > FP_MAX_BLOCKS || n >= a->tbase || n >= b->tbase) {
+    printf("Sequence pair of %d blocks exceeds the packing capacity (%d blocks, level trees of %d and %d levels)\n",
+           n, FP_MAX_BLOCKS, a->tbase, b->tbase);
+    exit(1);
+  }
+}
+
+// Unlinks from the front every level after `from` whose distance is at most dist, removing it
+// from the tree; returns the first surviving level (the end level at the latest).
+inline int DropDominated(int from, double dist, const int* lptrf, const double* ldst, BinTree* bt) {
+  int p = from;
+  while (p != kEnd && ldst[p] <= dist) {
+    Tr_RemLvl(p, bt);
+    p = lptrf[p];
+  }
+  return p;
+}
+
+// Private staircase of UpDist: the levels whose far edge the insertion raised (level 0 is the
+// moving block), linked in ascending order up to the end level.
+int updist_next[FP_LEVELS];
+
+}  // namespace
+
+int DualSeqInit(DualSeq* pSeqPair, int len, int flag) {
+  if (pSeqPair == nullptr) return 0;
+  if (len < 0) {
+    printf("Failed to calloc memeory for sequences!\n");
+    return 0;
+  }
+  size_t count = static_cast<size_t>(len) + 10002;
+  int** arrays[9] = {&pSeqPair->ps,  &pSeqPair->ms,    &pSeqPair->r_ps,  &pSeqPair->r_ms, &pSeqPair->pps,
+                     &pSeqPair->pms, &pSeqPair->pr_ps, &pSeqPair->pr_ms, &pSeqPair->tier};
+  pSeqPair->len = len;
+  pSeqPair->bt = nullptr;
+  for (int i = 0; i < 9; ++i) *arrays[i] = nullptr;
+  for (int i = 0; i < 9; ++i) {
+    *arrays[i] = static_cast<int*>(calloc(count, sizeof(int)));
+    if (*arrays[i] == nullptr) {
+      printf("Failed to calloc memeory for sequences!\n");
+      for (int j = 0; j < i; ++j) {
+        free(*arrays[j]);
+        *arrays[j] = nullptr;
+      }
+      return 0;
+    }
+  }
+  if (flag != 0) {
+    BinTree* bt = static_cast<BinTree*>(calloc(1, sizeof(BinTree)));
+    if (bt == nullptr) {
+      printf("Failed to allocate memory(Binary tree)!\n");
+      return 0;
+    }
+    if (!BinTreeInit(bt, len)) {
+      free(bt);
+      return 0;
+    }
+    pSeqPair->bt = bt;
+  }
+  return 1;
+}
+
+int BinTreeInit(BinTree* bt, int len) {
+  if (bt == nullptr) {
+    printf("Null Pointers(Binary tree)!\n");
+    return 0;
+  }
+  // At least two leaves, so that level 0 always has a parent node.
+  int tbase = 2;
+  while (tbase <= len) tbase <<= 1;
+  int* nodes = static_cast<int*>(calloc(static_cast<size_t>(2 * tbase + 1), sizeof(int)));
+  if (nodes == nullptr) {
+    printf("Failed to calloc memeory for sequences!\n");
+    return 0;
+  }
+  free(bt->btree);
+  bt->btree = nodes;
+  bt->tbase = tbase;
+  return 1;
+}
+
+int Tr_Init(BinTree* bt) {
+  if (bt == nullptr || bt->btree == nullptr) {
+    printf("Null Pointer when intializing tree!\n");
+    return 0;
+  }
+  memset(bt->btree, 0, sizeof(int) * static_cast<size_t>(bt->tbase + 2));
+  for (int k = bt->tbase / 2; k >= 1; k /= 2) bt->btree[k] = 1;
+  return 0;
+}
+
+int Tr_Exist(int lvl, BinTree* bt) {
+  int k = bt->tbase + lvl;
+  return (bt->btree[k >> 1] & ChildBit(k)) ? lvl : 0;
+}
+
+int Tr_RemLvl(int lvl, BinTree* bt) {
+  int* t = bt->btree;
+  int k = bt->tbase + lvl;
+  if ((t[k >> 1] & ChildBit(k)) == 0) return 0;
+  while (k > 1) {
+    int p = k >> 1;
+    int bit = ChildBit(k);
+    if ((t[p] & bit) == 0) printf("Conflict in T_child\n");
+    t[p] &= ~bit;
+    if (t[p] != 0) break;  // the node keeps its other subtree
+    k = p;
+  }
+  return lvl;
+}
+
+int Tr_AddLvl(int lvl, BinTree* bt) {
+  if (Tr_Exist(lvl, bt)) return 0;
+  int* t = bt->btree;
+  int k = bt->tbase + lvl;
+  while (k > 1) {
+    int p = k >> 1;
+    int had = t[p];
+    t[p] |= ChildBit(k);
+    if (had != 0) break;  // the ancestors already know this subtree is not empty
+    k = p;
+  }
+  return lvl;
+}
+
+int Tr_FindPrevLvl(int lvl, BinTree* bt) {
+  const int* t = bt->btree;
+  int k = bt->tbase + lvl;
+  while (k > 1) {
+    int p = k >> 1;
+    if ((k & 1) && (t[p] & 1)) return DescendLeft(bt, p);
+    k = p;
+  }
+  return 0;
+}
+
+int Tr_Add_FindPrevLvl(int lvl, BinTree* bt) {
+  int* t = bt->btree;
+  int k = bt->tbase + lvl;
+  while (k > 1) {
+    int p = k >> 1;
+    if (k & 1) {
+      t[p] |= 2;
+      if (t[p] & 1) return DescendLeft(bt, p);
+    } else {
+      t[p] |= 1;
+    }
+    k = p;
+  }
+  return 0;
+}
+
+int CalCoords(BLOCK** blka, DualSeq* p_dualseq, int mvcl_id, LevelList* p_llists, BinTree* v_bt, BinTree* h_bt,
+              int* v_ldt_pred, int* h_ldt_pred, double* mxdstv, double* mxdsth) {
+  (void)mvcl_id;
+  const int n = blka[0]->blk_no;
+  CheckLevelCapacity(n, v_bt, h_bt);
+  const int* ps = p_dualseq->ps;
+  const int* pms = p_dualseq->pms;
+  const int* pr_ms = p_dualseq->pr_ms;
+  const int* tier = p_dualseq->tier;
+  int* lptr_bf = p_llists->lptr_bf;
+  int* lptr_rf = p_llists->lptr_rf;
+  double* ldst_b = p_llists->ldst_b;
+  double* ldst_r = p_llists->ldst_r;
+
+  memset(v_ldt_pred, 0, sizeof(int) * static_cast<size_t>(n + 1));
+  memset(h_ldt_pred, 0, sizeof(int) * static_cast<size_t>(n + 1));
+  ldst_b[0] = ldst_r[0] = 0.0;
+  lptr_bf[0] = lptr_rf[0] = kEnd;
+  Tr_Init(v_bt);
+  Tr_Init(h_bt);
+
+  // Per-tier outline records: cleared at every packing, so a tier without blocks holds 0.
+  const int ntiers = tier_no < FP_MAX_TIERS ? tier_no : FP_MAX_TIERS;
+  const bool have_tiera = tiera != nullptr;
+  if (have_tiera) {
+    for (int t = 0; t < ntiers; ++t) {
+      if (tiera[t] != nullptr) tiera[t]->w = tiera[t]->h = 0.0;
+    }
+  }
+  auto store_tier = [&](int t, double w, double h) {
+    if (have_tiera && t >= 0 && t < ntiers && tiera[t] != nullptr) {
+      tiera[t]->w = w;
+      tiera[t]->h = h;
+    }
+  };
+
+  double V = 0.0, H = 0.0;
+  int prev_tier = 0;
+  for (int nd = ps[0]; nd != 0; nd = ps[nd]) {
+    if (tier[nd] != prev_tier) {
+      Tr_Init(v_bt);
+      Tr_Init(h_bt);
+      store_tier(prev_tier, H, V);
+      lptr_bf[0] = lptr_rf[0] = kEnd;
+      V = H = 0.0;
+      prev_tier = tier[nd];
+    }
+    // The next block's size and lower bounds are needed one step from now; fetch them while
+    // this one packs (a large design's block records do not stay in cache).
+    if (ps[nd] != 0) {
+      const BLOCK* nb = blka[ps[nd]];
+      __builtin_prefetch(&nb->w);
+      __builtin_prefetch(&nb->x_min);
+    }
+    const BLOCK* b = blka[nd];
+    // Predecessor level, then the new level added: one walk up the tree does both.
+    const int lv = pms[nd];
+    const int lvm = Tr_Add_FindPrevLvl(lv, v_bt);
+    const int lh = pr_ms[nd];
+    const int lhm = Tr_Add_FindPrevLvl(lh, h_bt);
+
+    const double top = Max(ldst_b[lvm], b->y_min) + b->h;
+    const double right = Max(ldst_r[lhm], b->x_min) + b->w;
+    ldst_b[lv] = top;
+    ldst_r[lh] = right;
+    if (top > V) V = top;
+    if (right > H) H = right;
+    v_ldt_pred[lv] = (b->y_min <= ldst_b[lvm]) ? lvm : 0;
+    h_ldt_pred[lh] = (b->x_min <= ldst_r[lhm]) ? lhm : 0;
+
+    int lvp = DropDominated(lptr_bf[lvm], top, lptr_bf, ldst_b, v_bt);
+    lptr_bf[lvm] = lv;
+    lptr_bf[lv] = lvp;
+    int lhp = DropDominated(lptr_rf[lhm], right, lptr_rf, ldst_r, h_bt);
+    lptr_rf[lhm] = lh;
+    lptr_rf[lh] = lhp;
+  }
+  // The last run is a tier like the others: record it, then take the largest size over all.
+  store_tier(prev_tier, H, V);
+  double Vmax = V, Hmax = H;
+  if (have_tiera) {
+    for (int t = 0; t < ntiers; ++t) {
+      if (tiera[t] == nullptr) continue;
+      if (tiera[t]->h > Vmax) Vmax = tiera[t]->h;
+      if (tiera[t]->w > Hmax) Hmax = tiera[t]->w;
+    }
+  }
+  *mxdstv = Vmax;
+  *mxdsth = Hmax;
+  return 0;
+}
+
+int CalCoords_TR(BLOCK** blka, double* ndpos_top, double* ndpos_lft, DualSeq* p_dualseq, LevelList* p_llists,
+                 BinTree* v_bt, BinTree* h_bt, int lvl_end) {
+  CheckLevelCapacity(blka[0]->blk_no, v_bt, h_bt);
+  const int* r_ps = p_dualseq->r_ps;
+  const int* pr_ps = p_dualseq->pr_ps;
+  const int* pms = p_dualseq->pms;
+  const int* pr_ms = p_dualseq->pr_ms;
+  const int* tier = p_dualseq->tier;
+  LevelList* L = p_llists;
+
+  L->lptr_tf[0] = L->lptr_lf[0] = kEnd;
+  L->lptr_tr[kEnd] = L->lptr_lr[kEnd] = 0;
+  L->ldst_t[0] = L->ldst_l[0] = 0.0;
+  Tr_Init(v_bt);
+  Tr_Init(h_bt);
+  int cur_tier = tier_no - 1;
+
+  for (int nd = r_ps[0]; nd != 0 && pr_ps[nd] <= lvl_end; nd = r_ps[nd]) {
+    if (tier[nd] != cur_tier) {
+      if (cur_tier >= 0 && cur_tier < FP_MAX_TIERS) {
+        L->lrem_th_tier[cur_tier] = L->lptr_tf[0];
+        L->lrem_tt_tier[cur_tier] = L->lptr_tr[kEnd];
+        L->lrem_lh_tier[cur_tier] = L->lptr_lf[0];
+        L->lrem_lt_tier[cur_tier] = L->lptr_lr[kEnd];
+      }
+      L->lptr_tf[0] = kEnd;
+      L->lptr_tr[kEnd] = 0;
+      L->lptr_lf[0] = kEnd;
+      L->lptr_lr[kEnd] = 0;
+      Tr_Init(v_bt);
+      Tr_Init(h_bt);
+      cur_tier = tier[nd];
+    }
+    const BLOCK* b = blka[nd];
+
+    // Top front, levels by mirrored ms position.
+    {
+      const int lv = pr_ms[nd];
+      const int lvm = Tr_Add_FindPrevLvl(lv, v_bt);
+      const double d = Max(L->ldst_t[lvm], ndpos_top[nd]) + b->h;
+      L->ldst_t[lv] = d;
+      const int lvp = DropDominated(L->lptr_tf[lvm], d, L->lptr_tf, L->ldst_t, v_bt);
+      L->lrem_th[lv] = L->lptr_tf[lvm];
+      L->lrem_tt[lv] = L->lptr_tr[lvp];
+      L->lptr_tr[lvp] = lv;
+      L->lptr_tr[lv] = lvm;
+      L->lptr_tf[lvm] = lv;
+      L->lptr_tf[lv] = lvp;
+    }
+    // Left-going front, levels by ms position.
+    {
+      const int lh = pms[nd];
+      const int lhm = Tr_Add_FindPrevLvl(lh, h_bt);
+      const double d = Max(L->ldst_l[lhm], ndpos_lft[nd]) + b->w;
+      L->ldst_l[lh] = d;
+      const int lhp = DropDominated(L->lptr_lf[lhm], d, L->lptr_lf, L->ldst_l, h_bt);
+      L->lrem_lh[lh] = L->lptr_lf[lhm];
+      L->lrem_lt[lh] = L->lptr_lr[lhp];
+      L->lptr_lr[lhp] = lh;
+      L->lptr_lr[lh] = lhm;
+      L->lptr_lf[lhm] = lh;
+      L->lptr_lf[lh] = lhp;
+    }
+  }
+  return 0;
+}
+
+long double UpDist(int mvcel, BLOCK** blka, int flag, int* ndseq, int* ndlvl_a, int* ndlvl_b, int* tier,
+                   double* ldst, double* ldst_sav, int* ndmodfl, int lvlins_a, int lvlins_b, int iptier,
+                   double mvc_min, double sizeins, double dltmin) {
+  // 1. First block of the tier.
+  int nd = ndseq[0];
+  while (nd != 0 && tier[nd] != iptier) nd = ndseq[nd];
+
+  // 2. Lower bound of the moving block from the blocks before it in both orders.
+  double base = mvc_min;
+  while (nd != 0 && tier[nd] == iptier && ndlvl_a[nd] <= lvlins_a) {
+    if (ndlvl_b[nd] <= lvlins_b && ldst[ndlvl_b[nd]] > base) base = ldst[ndlvl_b[nd]];
+    nd = ndseq[nd];
+  }
+  ldst[0] = base + sizeins;
+  double result = ldst[0];
+
+  // 3. The chain of raised blocks ends with the moving block; the private staircase holds
+  //    level 0 (the moving block) only.
+  ndmodfl[0] = mvcel;
+  ndmodfl[mvcel] = -1;
+  updist_next[0] = kEnd;
+
+  // 4. Blocks after the insertion point that lie beyond the moving block on this axis.
+  for (; nd != 0 && tier[nd] == iptier; nd = ndseq[nd]) {
+    const int e = ndlvl_b[nd];
+    if (e <= lvlins_b) continue;
+    const BLOCK* b = blka[nd];
+    const double lower = (flag ? b->y_min : b->x_min) - dltmin;
+    const double size = flag ? b->h : b->w;
+    int s = 0;
+    while (updist_next[s] <= e) s = updist_next[s];
+    const double f = Max(ldst[s], lower) + size;
+    if (f > ldst[e]) {
+      ldst_sav[e] = ldst[e];
+      ldst[e] = f;
+      ndmodfl[nd] = ndmodfl[0];
+      ndmodfl[0] = nd;
+      int p = updist_next[s];
+      while (p != kEnd && ldst[p] <= f) p = updist_next[p];
+      updist_next[s] = e;
+      updist_next[e] = p;
+    }
+    if (f > result) result = f;
+  }
+  return result;
+}
+
+namespace {
+
+// One level added to a single-axis front: the far edge from the predecessor level and the
+// lower bound, dominated successors dropped. Returns the far edge; *pred gets the
+// predecessor level.
+inline double AddToFront(int lv, double lower, double size, double* ldst, int* lptrf, BinTree* bt, int* pred) {
+  const int lvm = Tr_Add_FindPrevLvl(lv, bt);
+  const double d = Max(ldst[lvm], lower) + size;
+  ldst[lv] = d;
+  const int lvp = DropDominated(lptrf[lvm], d, lptrf, ldst, bt);
+  lptrf[lvm] = lv;
+  lptrf[lv] = lvp;
+  *pred = lvm;
+  return d;
+}
+
+inline void StartFront(double* ldst, int* lptrf, BinTree* bt) {
+  ldst[0] = 0.0;
+  lptrf[0] = kEnd;
+  Tr_Init(bt);
+}
+
+}  // namespace
+
+double CalDist(BLOCK** blka, int flag, int* ndseq, int* ndlvl, double* ldst, int* lptrf, BinTree* bt,
+               double dltmin) {
+  StartFront(ldst, lptrf, bt);
+  double mx = 0.0;
+  for (int nd = ndseq[0]; nd != 0; nd = ndseq[nd]) {
+    const BLOCK* b = blka[nd];
+    int pred;
+    double d = AddToFront(ndlvl[nd], (flag ? b->y_min : b->x_min) - dltmin, flag ? b->h : b->w, ldst, lptrf, bt,
+                          &pred);
+    if (d > mx) mx = d;
+  }
+  return mx;
+}
+
+double CalDist1(BLOCK** blka, int flag, int* ndseq, int* ndlvl, double* ldst, int* lptrf, int* ldt_pred,
+                BinTree* bt, double dltmin) {
+  memset(ldt_pred, 0, sizeof(int) * static_cast<size_t>(blka[0]->blk_no + 1));
+  StartFront(ldst, lptrf, bt);
+  double mx = 0.0;
+  for (int nd = ndseq[0]; nd != 0; nd = ndseq[nd]) {
+    const BLOCK* b = blka[nd];
+    const double lower = (flag ? b->y_min : b->x_min) - dltmin;
+    const int lv = ndlvl[nd];
+    int pred;
+    double d = AddToFront(lv, lower, flag ? b->h : b->w, ldst, lptrf, bt, &pred);
+    ldt_pred[lv] = (ldst[pred] >= lower) ? pred : 0;
+    if (d > mx) mx = d;
+  }
+  return mx;
+}
+
+double CalDist2(BLOCK** blka, int flag, DualSeq* p_dualseq, int* ndlvl, double* ndpos_min, double* ldst,
+                int* lptrf, int* lptrr, int* lrem_h, int* lrem_t, BinTree* bt, int lvl_end, double dltmin) {
+  StartFront(ldst, lptrf, bt);
+  lptrr[kEnd] = 0;
+  double mx = 0.0;
+  const int* r_ps = p_dualseq->r_ps;
+  const int* pr_ps = p_dualseq->pr_ps;
+  for (int nd = r_ps[0]; nd != 0 && pr_ps[nd] <= lvl_end; nd = r_ps[nd]) {
+    const BLOCK* b = blka[nd];
+    const int lv = ndlvl[nd];
+    const int lvm = Tr_Add_FindPrevLvl(lv, bt);
+    const double d = Max(ldst[lvm], ndpos_min[nd] - dltmin) + (flag ? b->h : b->w);
+    ldst[lv] = d;
+    const int lvp = DropDominated(lptrf[lvm], d, lptrf, ldst, bt);
+    lrem_h[lv] = lptrf[lvm];
+    lrem_t[lv] = lptrr[lvp];
+    lptrr[lvp] = lv;
+    lptrr[lv] = lvm;
+    lptrf[lvm] = lv;
+    lptrf[lv] = lvp;
+    if (d > mx) mx = d;
+  }
+  return mx;
+}
+
+double CalDistFin(BLOCK** blka, int flag, int* ndseq, int* ndlvl, double* ldst, int* lptrf, BinTree* bt,
+                  double dltmin) {
+  StartFront(ldst, lptrf, bt);
+  double mx = 0.0;
+  for (int nd = ndseq[0]; nd != 0; nd = ndseq[nd]) {
+    const BLOCK* b = blka[nd];
+    int pred;
+    double d = AddToFront(ndlvl[nd], -dltmin, flag ? b->h : b->w, ldst, lptrf, bt, &pred);
+    if (d > mx) mx = d;
+  }
+  return mx;
+}
