@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -77,6 +78,15 @@ struct Floorplan {
   }
 };
 
+// Time per n*log2(n) (packings) or per n (edits), so that sizes compare directly.
+void PerUnit(benchmark::State& state, bool log_factor) {
+  const double n = static_cast<double>(state.range(0));
+  const double units = log_factor ? n * std::log2(n) : n;
+  state.counters[log_factor ? "per_nlog2n" : "per_n"] =
+      benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetComplexityN(state.range(0));
+}
+
 Floorplan& Get(int n) {
   // One floorplan per size for the life of the process (the packing state is process-wide).
   static std::vector<Floorplan*> made;
@@ -100,7 +110,7 @@ void BM_CalCoords(benchmark::State& state) {
     CalCoords(blka, f.q, 0, f.L, vt, ht, f.vpred.data(), f.hpred.data(), &v, &h);
     benchmark::DoNotOptimize(v);
   }
-  state.SetComplexityN(state.range(0));
+  PerUnit(state, true);
 }
 
 void BM_CalCoordsTR(benchmark::State& state) {
@@ -109,7 +119,7 @@ void BM_CalCoordsTR(benchmark::State& state) {
     CalCoords_TR(blka, ndpos_y_top, ndpos_x_lft, f.q, f.L, p_btree, p_rtree, f.n);
     benchmark::ClobberMemory();
   }
-  state.SetComplexityN(state.range(0));
+  PerUnit(state, true);
 }
 
 // One move taken back: remove a block, insert it elsewhere (renumbering both sequences), undo
@@ -133,7 +143,7 @@ void BM_RemoveInsertUndo(benchmark::State& state) {
     ReLabel(f.q);
     k = (k + 1) & 1023;
   }
-  state.SetComplexityN(state.range(0));
+  PerUnit(state, false);
 }
 
 BENCHMARK(BM_CalCoords)->Arg(100)->Arg(300)->Arg(1000)->Arg(3300)->Complexity(benchmark::oNLogN);

@@ -223,13 +223,6 @@ int CalCoords(BLOCK** blka, DualSeq* p_dualseq, int mvcl_id, LevelList* p_llists
       V = H = 0.0;
       prev_tier = tier[nd];
     }
-    // The next block's size and lower bounds are needed one step from now; fetch them while
-    // this one packs (a large design's block records do not stay in cache).
-    if (ps[nd] != 0) {
-      const BLOCK* nb = blka[ps[nd]];
-      __builtin_prefetch(&nb->w);
-      __builtin_prefetch(&nb->x_min);
-    }
     const BLOCK* b = blka[nd];
     // Predecessor level, then the new level added: one walk up the tree does both.
     const int lv = pms[nd];
