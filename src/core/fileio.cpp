@@ -1,12 +1,19 @@
-// The parameter record's defaults and the reader of the keyword file "fl.prm".
+// The parameter record's defaults, the reader of the keyword file "fl.prm", and the
+// floorplan and result writers.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/circuit.h"
+#include "core/fileio.h"
+#include "core/globals.h"
 #include "core/parameters.h"
+#include "core/pins.h"
 #include "core/random.h"
+#include "floorplan/objective.h"
+#include "floorplan/select.h"
+#include "floorplan/sequence.h"
 
 int InitParameters(FPPARAMETERS* p_param) {
   if (p_param == nullptr) {
@@ -249,6 +256,460 @@ int InputPrm(char* inprm, FPPARAMETERS* p_param, int ndmax) {
   if (p_param->ipcand_lmt > 2998) {
     printf("%s: ipcand %d exceeds the limit of 2998 insertion candidates\n", inprm, p_param->ipcand_lmt);
     exit(1);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Floorplan and result writers.
+
+
+double size_expand = 3.0;
+
+namespace {
+
+int output_calls = 0;
+int multitier_calls = 0;
+
+FILE* OpenOrExit(const char* name, const char* mode, const char* failure) {
+  FILE* fp = fopen(name, mode);
+  if (fp == nullptr) {
+    DclError(failure);
+    exit(1);
+  }
+  return fp;
+}
+
+// The figures that the console report, the result rows and the pictures share.
+struct Report {
+  double W = 0, H = 0;     // floorplan width and height after repacking
+  double X0 = 0, Y0 = 0;   // origin of the die
+  double r = 1, r2 = 1;    // output scales of lengths and areas
+  double zax = 0, zay = 0;
+  double L1 = 0, L2 = 0;   // ordinary and group net lengths
+  double chipw = 0, chiph = 0;
+  double elapsed = 0;
+};
+
+double Ratio(double a, double b) { return b != 0 ? a / b : 0.0; }
+
+// Repacks the pair, places blocks and pads and fills the report figures. single: the
+// placement uses the outline when the floorplan fits inside it in both directions.
+Report Repack(bool single, BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_dualseq, LevelList* p_llists,
+              NORMPARA* p_normp, FPPARAMETERS* p_param) {
+  Report rp;
+  BLOCK* design = blka[0];
+  CalCoords(blka, p_dualseq, 0, p_llists, p_btree, p_rtree, ldt_pred_v, ldt_pred_h, &mxdstva, &mxdstha);
+  rp.W = mxdstha;
+  rp.H = mxdstva;
+  rp.X0 = design->x0_min;
+  rp.Y0 = design->y0_min;
+  rp.r = p_normp->n_fr;
+  rp.r2 = p_normp->n_frr;
+  rp.zax = Ratio(design->w, rp.W);
+  rp.zay = Ratio(design->h, rp.H);
+  double dsth = rp.W, dstv = rp.H;
+  if (single && rp.zax > 1 && rp.zay > 1) {
+    dsth = shape_h;
+    dstv = shape_v;
+  }
+  SetCellPos(dsth, dstv, 0, blka, pada, p_dualseq, p_llists, p_normp);
+  rp.L1 = SetNetLength(blka, neta, pada, 1, p_param);
+  rp.L2 = SetNetLength(blka, neta, pada, 2, p_param);
+  double cw1 = (rp.X0 + rp.W) * rp.r, cw2 = design->x0_max * rp.r;
+  double ch1 = (rp.Y0 + rp.H) * rp.r, ch2 = design->y0_max * rp.r;
+  rp.chipw = cw1 > cw2 ? cw1 : cw2;
+  rp.chiph = ch1 > ch2 ? ch1 : ch2;
+  rp.elapsed = (et - bt) / 1000.0;
+  return rp;
+}
+
+void PrintReport(const Report& rp, bool single, FPPARAMETERS* p_param) {
+  int T = tier_no;
+  printf("\n");
+  printf(" Cell Area= %8.2f x %8.2f (%5.4f mm2)\n", rp.W * rp.r, rp.H * rp.r, rp.W * rp.H * rp.r2 / 1000000);
+  printf(" Adjust   = %8.6f x %8.6f\n", rp.zax, rp.zay);
+  printf("Netlength = %8.2f\n", rp.L1 * rp.r);
+  printf("CellGap   = %8.2f + %8.2f\n", optngap_h * rp.r, optngap_v * rp.r);
+  printf("Grp.div   = %8.2f\n", Ratio(rp.L2 * rp.r, p_param->wgt_group));
+  double area = rp.W * rp.H;
+  if (single)
+    printf("Area usage:%f/%f=%f\n", zarea_all / T, area, Ratio(zarea_all, T * area));
+  else
+    printf("Area usage:%f/%d/%f=%f\n", zarea_all, T, area, Ratio(zarea_all / T, area));
+}
+
+// Opens the result table "%s_%.2f.txt" and writes the circuit line; null when it cannot.
+FILE* OpenResultTable(const char* infile, BLOCK* design, FPPARAMETERS* p_param) {
+  char name[300];
+  snprintf(name, sizeof name, "%s_%.2f.txt", infile, p_param->aspect_ratio);
+  FILE* fp = fopen(name, "a");
+  if (fp == nullptr) {
+    printf("Warning: Cannot open results file!\n");
+    return nullptr;
+  }
+  if (design->name != nullptr)
+    fprintf(fp, "\nCircuit:%s\n ", design->name);
+  else
+    printf("Warning: No circuit Name!\n");
+  fprintf(fp, "BlockNo.; NetNo.; Pins; ");
+  return fp;
+}
+
+void WriteSingleTierRow(FILE* fp, const Report& rp, BLOCK* design, FPPARAMETERS* p, int itr_lmt) {
+  fprintf(fp,
+          "Width vs. Height; Cell Area(mm2); NetArea; Usage; Adjust; Wire(mm); CellGap; Grp.div; "
+          "(all_fix,mov_fix,(wgt_movarea_b,itr_lmt),qp_itrmax) time\n");
+  fprintf(fp, "%d; %d; %d; ", design->blk_no, design->net_no, design->pin_no);
+  fprintf(fp, "%8.2fx%8.2f; %5.4f; ", rp.W * rp.r, rp.H * rp.r, rp.W * rp.H * rp.r2 / 1000000);
+  fprintf(fp, "%5.4f; %5.4f; ", zarea_all * rp.r2 / 1000000, Ratio(zarea_all, rp.W * rp.H));
+  fprintf(fp, "%8.6fx%8.6f; ", rp.zax, rp.zay);
+  fprintf(fp, "%8.2f; ", rp.L1 * rp.r / 1000);
+  fprintf(fp, "%8.2f+%8.2f; ", optngap_h * rp.r, optngap_v * rp.r);
+  fprintf(fp, "%8.2f; ", Ratio(rp.L2 * rp.r, p->wgt_group));
+  fprintf(fp, "(%7f,%7f,(%d,%d)%d)", p->wgt_allfix, p->wgt_movfix, p->wgt_movarea_b, itr_lmt, p->qp_itrmax_prm);
+  fprintf(fp, "%8.2f; ", rp.elapsed);
+  if (sa_flag != 0)
+    fprintf(fp, "Start:%d; End:%d; Iteration:%d; Ratio:%.2f \n", p->start_t, p->end_t, p->iteration, p->sa_cool_r);
+}
+
+void WriteMultiTierRow(FILE* fp, const Report& rp, BLOCK* design, FPPARAMETERS* p, int itr_lmt) {
+  int T = tier_no;
+  int n = design->blk_no;
+  fprintf(fp,
+          "Width vs. Height; Cell Area(mm2); NetArea; Usage; Adjust; Wire(mm); vias; "
+          "(all_fix,mov_fix,(wgt_movarea_b,itr_lmt),qp_itrmax) time, ipcand, deltac_wgt, deltnt_wgt, "
+          "deltvia_wgt\n");
+  fprintf(fp, "%d; %d; %d; ", design->blk_no, design->net_no, design->pin_no);
+  fprintf(fp, "%8.2fx%8.2f; %8.1f; (%6.2f); ", rp.W * rp.r, rp.H * rp.r, rp.W * rp.H * rp.r2, rp.W * rp.H);
+  fprintf(fp, "%dX%5.4f; %5.4f; ", T, zarea_all * rp.r2 / T, Ratio(zarea_all / T, rp.W * rp.H));
+  fprintf(fp, "%8.6fx%8.6f;", rp.zax, rp.zay);
+  fprintf(fp, "%8.2f; (%8.2f); ", rp.L1 * rp.r, rp.L1);
+  fprintf(fp, "%d;", inter_layer_vias);
+  fprintf(fp, "(%7.0f,%7.0f,(%d,%d)%d)", p->wgt_allfix, p->wgt_movfix, p->wgt_movarea_b, itr_lmt, p->qp_itrmax_prm);
+  if (sa_flag != 0)
+    fprintf(fp, "(%d,%d,%d,%.2f,%.2f,", p->start_t, p->end_t, static_cast<int>(p->iteration / 100.0 * n),
+            p->sa_cool_r, p->sparearea / 100);
+  else
+    fprintf(fp, "(%d,%d,%.2f,", p->wgt_movarea_b, itr_lmt, p->sparearea / 100);
+  fprintf(fp, "%d,%d,%4.2f,%d,%3.2f);", p->wgt_movarea_b, p->wgt_movnet_b, p->wgt_allnet, p->wgt_via,
+          p->aspect_ratio);
+  fprintf(fp, "%8.2f; ", rp.elapsed);
+  fprintf(fp, "%d; ", p->ipcand_lmt);
+  fprintf(fp, "%d; ", static_cast<int>(p->deltac_wgt * 10000));
+  fprintf(fp, "%d; ", static_cast<int>(p->deltnt_wgt * 10000));
+  fprintf(fp, "%d; ", static_cast<int>(p->deltvia_wgt * 10000));
+}
+
+struct Box {
+  double lx, ly, rx, ry;
+};
+
+// Block rectangle drawn shrunk by size_expand on each side, in output units.
+Box DrawnBox(const Report& rp, BLOCK* b) {
+  double e = size_expand;
+  return {(rp.X0 + b->x + e) * rp.r, (rp.Y0 + b->y + e) * rp.r, (rp.X0 + b->x + b->w - e) * rp.r,
+          (rp.Y0 + b->y + b->h - e) * rp.r};
+}
+
+}  // namespace
+
+void ResetWriterCounters() {
+  output_calls = 0;
+  multitier_calls = 0;
+}
+
+int Output(char* infile, int fin, BLOCK** blka, NET** neta, PIN** pada, BLOCK* p_pad_head, DualSeq* p_dualseq,
+           LevelList* p_llists, NORMPARA* p_normp, FPPARAMETERS* p_param, int itr_lmt) {
+  int call = output_calls++;
+  BLOCK* design = blka[0];
+  char name[300];
+  FILE* celpos = OpenOrExit("celpos", "w", "cann't open celpos");
+  snprintf(name, sizeof name, "%s-fp/%s_area_s.v", infile, infile);
+  FILE* area_s = OpenOrExit(name, "w", "cann't open area_s");
+  snprintf(name, sizeof name, "%s-fp/%s_area_l.v", infile, infile);
+  FILE* area_l = OpenOrExit(name, "w", "cann't open area_l");
+  if (fin != 0)
+    snprintf(name, sizeof name, "%s-fp/%s_wznet.v", infile, infile);
+  else
+    snprintf(name, sizeof name, "%s-fp/%s_wznet_%d.v", infile, infile, call);
+  FILE* pic = OpenOrExit(name, "w", "cann't open area_full");
+
+  Report rp = Repack(true, blka, neta, pada, p_dualseq, p_llists, p_normp, p_param);
+  PrintReport(rp, true, p_param);
+  FILE* fixed = nullptr;
+  if (fin == 1) {
+    FILE* table = OpenResultTable(infile, design, p_param);
+    if (table != nullptr) {
+      WriteSingleTierRow(table, rp, design, p_param, itr_lmt);
+      fclose(table);
+    }
+    snprintf(name, sizeof name, "%s.fixed", infile);
+    fixed = fopen(name, "a");
+    if (fixed == nullptr) printf("Warning: Cannot open results file!\n");
+  }
+
+  fprintf(pic, "0  0   %7.0f  %7.0f \r\n", rp.chipw, rp.chiph);
+  int n = design->blk_no;
+  for (int i = 1; i <= n; i++) {
+    BLOCK* b = blka[i];
+    if (b == nullptr || p_dualseq->tier[i] != 0) continue;
+    Box bx = DrawnBox(rp, b);
+    fprintf(pic, " %7.0f  %7.0f   %7.0f  %7.0f %d\r\n", bx.lx, bx.ly, bx.rx, bx.ry, b->fixed);
+    if (b->fixed != 0 && fin == 1 && fixed != nullptr) {
+      fprintf(fixed, " %7.0f  %7.0f   %7.0f  %7.0f  %d", bx.lx, bx.ly, bx.rx, bx.ry, b->fixed);
+      fprintf(fixed, "(%7.0f %7.0f, %7.0f %7.0f) \r\n", (rp.X0 + b->x_min) * rp.r, (rp.Y0 + b->y_min) * rp.r,
+              (rp.X0 + b->x_max) * rp.r, (rp.Y0 + b->y_max) * rp.r);
+    }
+  }
+  if (fixed != nullptr) fclose(fixed);
+  for (BLOCK* cell = p_pad_head; cell != nullptr; cell = cell->p_nxt) {
+    double cw = cell->p_blkc != nullptr ? cell->p_blkc->w : cell->w;
+    double ch = cell->p_blkc != nullptr ? cell->p_blkc->h : cell->h;
+    if (cell->dir < 0 || cell->dir > 7) {
+      printf("Warning: Error When processing IO PAD!\n");
+      continue;
+    }
+    if (cell->dir % 2 == 1) {
+      double t = cw;
+      cw = ch;
+      ch = t;
+    }
+    fprintf(pic, " %7.0f  %7.0f   %7.0f  %7.0f %d\r\n", cell->x, cell->y, cell->x + cw, cell->y + ch, cell->fixed);
+  }
+  OutputExtPinsWithArea(design, pic, p_normp);
+  OutputNets(design->p_inet, p_normp, pic, 0);
+  fclose(celpos);
+  fclose(area_s);
+  fclose(area_l);
+  fclose(pic);
+  return 0;
+}
+
+int OutputCellsForMultiTiers(char* infile, int fin, BLOCK** blka, NET** neta, PIN** pada, BLOCK* /*p_pad_head*/,
+                             DualSeq* p_dualseq, LevelList* p_llists, NORMPARA* p_normp, FPPARAMETERS* p_param,
+                             int itr_lmt) {
+  multitier_calls++;
+  BLOCK* design = blka[0];
+  int T = tier_no;
+  FILE* scripts[FP_MAX_TIERS] = {nullptr};
+  char name[300];
+  for (int t = 0; t < T; t++) {
+    snprintf(name, sizeof name, "%s-fp/%s_layer_%d.plt", infile, infile, t);
+    scripts[t] = fopen(name, "w");
+    if (scripts[t] == nullptr) {
+      printf("cann't open %s\n", name);
+      exit(1);
+    }
+  }
+  Report rp = Repack(false, blka, neta, pada, p_dualseq, p_llists, p_normp, p_param);
+  PrintReport(rp, false, p_param);
+  if (fin == 1) {
+    FILE* table = OpenResultTable(infile, design, p_param);
+    if (table != nullptr) {
+      WriteMultiTierRow(table, rp, design, p_param, itr_lmt);
+      fclose(table);
+    }
+  }
+  int cw = static_cast<int>(rp.chipw), ch = static_cast<int>(rp.chiph);
+  for (int t = 0; t < T; t++) {
+    FILE* fp = scripts[t];
+    fprintf(fp, "set nokey\n\n\n");
+    fprintf(fp, "plot '-' w l\n");
+    fprintf(fp, "%d %d %d\n", 0, 0, t);
+    fprintf(fp, "%d %d %d\n", 0, ch, t);
+    fprintf(fp, "%d %d %d\n", cw, ch, t);
+    fprintf(fp, "%d %d %d\n", cw, 0, t);
+    fprintf(fp, "%d %d %d\n", 0, 0, t);
+    fprintf(fp, "\n\n");
+  }
+  int n = design->blk_no;
+  for (int i = 1; i <= n; i++) {
+    BLOCK* b = blka[i];
+    if (b == nullptr) continue;
+    int t = p_dualseq->tier[i];
+    if (t < 0 || t >= T) continue;
+    Box bx = DrawnBox(rp, b);
+    int lx = static_cast<int>(bx.lx + 1), ly = static_cast<int>(bx.ly + 1);
+    int rx = static_cast<int>(bx.rx - 1), ry = static_cast<int>(bx.ry - 1);
+    FILE* fp = scripts[t];
+    fprintf(fp, "%d %d %d\n", lx, ly, t);
+    fprintf(fp, "%d %d %d\n", lx, ry, t);
+    fprintf(fp, "%d %d %d\n", rx, ry, t);
+    fprintf(fp, "%d %d %d\n", rx, ly, t);
+    fprintf(fp, "%d %d %d\n", lx, ly, t);
+    fprintf(fp, "\n\n");
+  }
+  for (int t = 0; t < T; t++) {
+    fprintf(scripts[t], "EOF\n\n");
+    fprintf(scripts[t], "pause -1 'Press any key'\n");
+    fprintf(scripts[t], "\r\n");
+    fclose(scripts[t]);
+  }
+  return 0;
+}
+
+int OutputCellsData(char* infile, int /*fin*/, BLOCK** blka, NET** neta, PIN** pada, BLOCK* /*p_pad_head*/,
+                    DualSeq* p_dualseq, LevelList* p_llists, NORMPARA* p_normp, FPPARAMETERS* p_param,
+                    int /*itr_lmt*/) {
+  Report rp = Repack(false, blka, neta, pada, p_dualseq, p_llists, p_normp, p_param);
+  char name[300];
+  snprintf(name, sizeof name, "%s-fp/cell.dat", infile);
+  FILE* fp = OpenOrExit(name, "w", "cann't open area_full");
+  int n = blka[0]->blk_no;
+  for (int i = 1; i <= n; i++) {
+    BLOCK* b = blka[i];
+    if (b == nullptr) continue;
+    double z = p_dualseq->tier[i] * 500.0;
+    double x1 = (rp.X0 + b->x) * rp.r, y1 = (rp.Y0 + b->y) * rp.r;
+    double x2 = (rp.X0 + b->x + b->w) * rp.r, y2 = (rp.Y0 + b->y + b->h) * rp.r;
+    fprintf(fp, "\n\n%7.0f  %7.0f %7.0f\n", x1, y1, z);
+    fprintf(fp, "%7.0f  %7.0f %7.0f\n", x1, y2, z);
+    fprintf(fp, "%7.0f  %7.0f %7.0f\n", x2, y2, z);
+    fprintf(fp, "%7.0f  %7.0f %7.0f\n", x2, y1, z);
+    fprintf(fp, "%7.0f  %7.0f %7.0f\n", x1, y1, z);
+  }
+  fclose(fp);
+  return 0;
+}
+
+namespace {
+
+// Copies of a net's pin-list nodes ordered by key, falling: every pin goes before the first
+// pin whose key is not greater. The caller frees the copies.
+template <typename Key>
+PINLIST* SortedPinCopies(NET* net, Key key) {
+  PINLIST* head = nullptr;
+  for (PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
+    PINLIST* c = PinListCopy(pl);
+    if (c == nullptr) {
+      printf("Failed to allocate memory for a pin list!\n");
+      exit(1);
+    }
+    PINLIST** at = &head;
+    while (*at != nullptr && key((*at)->p_pin) > key(c->p_pin)) at = &(*at)->p_nxt;
+    c->p_nxt = *at;
+    *at = c;
+  }
+  return head;
+}
+
+void FreePinCopies(PINLIST* head) {
+  while (head != nullptr) {
+    PINLIST* nx = head->p_nxt;
+    free(head);
+    head = nx;
+  }
+}
+
+}  // namespace
+
+void OutputNets(NET* p_nets, NORMPARA* p_normp, FILE* fp, int /*flag*/) {
+  if (fp == nullptr) return;
+  double r = p_normp->n_fr;
+  fprintf(fp, " -1 -1 -1 -1 -1\r\n");
+  for (NET* net = p_nets; net != nullptr; net = net->p_nxt) {
+    PINLIST* sorted = SortedPinCopies(net, [](PIN* p) { return p->x; });
+    PIN* prev = nullptr;
+    for (PINLIST* pl = sorted; pl != nullptr; pl = pl->p_nxt) {
+      PIN* p = pl->p_pin;
+      if (prev != nullptr)
+        fprintf(fp, " %7.0f  %7.0f   %7.0f  %7.0f %d\r\n", prev->x * r, prev->y * r, p->x * r, p->y * r, net->id);
+      prev = p;
+    }
+    FreePinCopies(sorted);
+  }
+  fprintf(fp, "\r\n");
+}
+
+void OutputExtPinsWithArea(BLOCK* p_design, FILE* fp, NORMPARA* p_normp) {
+  if (fp == nullptr) return;
+  double r = p_normp->n_fr;
+  for (PIN* pad = p_design->p_pin; pad != nullptr; pad = pad->p_nxt)
+    fprintf(fp, " %7.0f  %7.0f   %7.0f  %7.0f 1\r\n", pad->x * r - 2, pad->y * r - 2, pad->x * r + 2, pad->y * r + 2);
+}
+
+int OutputNetsForPlot(NET* p_nets, NORMPARA* p_normp, FILE* fp, int /*flag*/) {
+  if (fp == nullptr) return 0;
+  double r = p_normp->n_fr;
+  auto tier_of = [](PIN* p) { return (p->id != 0 || p->p_blk == nullptr) ? 0 : p->p_blk->tier; };
+  fprintf(fp, "\nEOF\n");
+  for (NET* net = p_nets; net != nullptr; net = net->p_nxt) {
+    PINLIST* sorted = SortedPinCopies(net, [&](PIN* p) { return tier_of(p); });
+    if (net->name != nullptr)
+      fprintf(fp, "#Net %s:", net->name);
+    else
+      fprintf(fp, "#Net %d:", net->id);
+    for (PINLIST* pl = sorted; pl != nullptr; pl = pl->p_nxt) {
+      PIN* p = pl->p_pin;
+      if (p->name != nullptr)
+        fprintf(fp, " %s", p->name);
+      else if (p->id != 0)
+        fprintf(fp, " %d(pin)", p->id);
+      else
+        fprintf(fp, " %d", p->p_blk != nullptr ? p->p_blk->id : 0);
+    }
+    fprintf(fp, " weight: %.2f:\n", net->w);
+    PIN* prev = nullptr;
+    int px = 0, py = 0, pt = 0;
+    for (PINLIST* pl = sorted; pl != nullptr; pl = pl->p_nxt) {
+      PIN* p = pl->p_pin;
+      double x = p->x, y = p->y;
+      if (p->id == 0 && p->p_blk != nullptr && p->p_blk->p_parent != nullptr) {
+        x += p->p_blk->p_parent->x0_min;
+        y += p->p_blk->p_parent->y0_min;
+      }
+      int cx = static_cast<int>(x * r), cy = static_cast<int>(y * r), ct = tier_of(p);
+      if (prev != nullptr) {
+        fprintf(fp, " %d  %d %d\n", px, py, pt);
+        fprintf(fp, " %d  %d %d\n", cx, cy, ct);
+        fprintf(fp, "\n\n");
+      }
+      prev = p;
+      px = cx;
+      py = cy;
+      pt = ct;
+    }
+    FreePinCopies(sorted);
+  }
+  fprintf(fp, "\r\n");
+  return 0;
+}
+
+int SetFinCellPos(double dsth, double dstv, double zax, double zay, BLOCK** blka, PIN** pada, DualSeq* p_dualseq,
+                  LevelList* p_llists, NORMPARA* p_normp, double* x_fin, double* y_fin, FPPARAMETERS* p_param) {
+  int n = blka[0]->blk_no;
+  // Top and left-going fronts packed from the far side, along the reversed positive sequence.
+  CalDistFin(blka, 1, p_dualseq->r_ps, p_dualseq->pr_ms, p_llists->ldst_t, p_llists->lptr_tf, p_btree,
+             p_param->dltmin);
+  CalDistFin(blka, 0, p_dualseq->r_ps, p_dualseq->pms, p_llists->ldst_l, p_llists->lptr_lf, p_rtree,
+             p_param->dltmin);
+  for (int i = 1; i <= n; i++) {
+    BLOCK* b = blka[i];
+    if (b == nullptr) continue;
+    int f = p_dualseq->pms[i];
+    int m = p_dualseq->pr_ms[i];
+    double db = p_llists->ldst_b[f] - b->h;
+    double dt = dstv - p_llists->ldst_t[m];
+    double dr = p_llists->ldst_r[m] - b->w;
+    double dl = dsth - p_llists->ldst_l[f];
+    if (db > dt + 0.1) printf("*** n, db, dt: %5d %7.2f  %7.2f\n", i, db, dt);
+    if (dr > dl + 0.1) printf("*** n, dr, dl: %5d %7.2f  %7.2f\n", i, dr, dl);
+    double px = (dr + (dl > dr ? dl : dr)) / 2;
+    double py = (db + (dt > db ? dt : db)) / 2;
+    double zx = Ratio(b->w / 2 + px, dsth);
+    double zy = Ratio(b->h / 2 + py, dstv);
+    double sx = (zx * (0.5 - zx / 3) + 1) * zax * 6 / 7;
+    double sy = (zy * (0.5 - zy / 3) + 1) * zay * 6 / 7;
+    x_fin[i] = px * (zax > sx ? zax : sx);
+    y_fin[i] = py * (zay > sy ? zay : sy);
+  }
+  int p = blka[0]->pin_no;
+  for (int k = 1; k <= p; k++) {
+    PIN* pad = pada[k];
+    if (pad == nullptr || pad->p_pinc == nullptr) continue;
+    x_fin[n + k] = pad->p_pinc->x >= p_normp->extid ? dsth : pad->p_pinc->x;
+    y_fin[n + k] = pad->p_pinc->y >= p_normp->extid ? dstv : pad->p_pinc->y;
   }
   return 0;
 }

@@ -40,6 +40,9 @@ int* ntmodfl = nullptr;
 double* ntlna_h = nullptr;
 double* ntlna_v = nullptr;
 
+int ldt_pred_v[FP_LEVELS];
+int ldt_pred_h[FP_LEVELS];
+
 void ResetGlobals() {
   blka = nullptr;
   pada = nullptr;
@@ -75,4 +78,6 @@ void ResetGlobals() {
   ndpos_x_exs = ndpos_y_exs = ldstb_sav = ldstr_sav = nullptr;
   ndmodfl_h = ndmodfl_v = ntmodfl = nullptr;
   ntlna_h = ntlna_v = nullptr;
+  std::memset(ldt_pred_v, 0, sizeof ldt_pred_v);
+  std::memset(ldt_pred_h, 0, sizeof ldt_pred_h);
 }

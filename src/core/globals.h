@@ -57,6 +57,10 @@ extern int* ntmodfl;
 extern double* ntlna_h;
 extern double* ntlna_v;
 
+// Scratch predecessor arrays of the full packing (one entry per level 0..3301).
+extern int ldt_pred_v[FP_LEVELS];
+extern int ldt_pred_h[FP_LEVELS];
+
 // Puts every variable above back to its start-of-run value (for tests that run several
 // set-ups in one process). Frees nothing.
 void ResetGlobals();

@@ -5,7 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fileio.h"
 #include "core/globals.h"
+#include "core/initial.h"
+#include "floorplan/dcl.h"
+#include "floorplan/fixed.h"
+#include "floorplan/objective.h"
+#include "floorplan/sequence.h"
 
 namespace {
 
@@ -113,9 +119,17 @@ void ApplyOptimisationOverrides(FPPARAMETERS* p_param, int n) {
     if (neta != nullptr && neta[i] != nullptr) neta[i]->w = p_param->wgt_group;
 }
 
-void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* /*p_normp*/, FPPARAMETERS* p_param) {
-  int n = p_design->blk_no;
-  // Scratch arrays of the move evaluation.
+namespace {
+
+// The optimiser's records that live from start-up to the end of the run.
+LevelList* p_llists = nullptr;
+DualSeq* p_dualseq = nullptr;
+DualSeq* p_optdseq = nullptr;
+
+void AllocateWorkAreas(int n) {
+  // Level lists first, then the scratch arrays of the move evaluation.
+  p_llists = NewLevelList();
+  if (p_llists == nullptr) exit(1);
   ndpos_x_exs = AllocZeroed<double>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
   ndpos_y_exs = AllocZeroed<double>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
   ldstb_sav = AllocZeroed<double>(static_cast<size_t>(n) + 2, "Failed to calloc memory!");
@@ -125,9 +139,68 @@ void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* /*p_n
   ntmodfl = AllocZeroed<int>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
   ntlna_h = AllocZeroed<double>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
   ntlna_v = AllocZeroed<double>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
-  tier_no = p_param->tier_no;
+  // Per-tier outline records.
   tiera = AllocZeroed<BLOCK*>(static_cast<size_t>(tier_no), "Failed to calloc memory!");
   for (int i = 0; i < tier_no; i++) tiera[i] = AllocZeroed<BLOCK>(1, "Failed to calloc memory!");
+  // Level trees, undo record, empty pre-placed tables, the working pair and its best copy.
+  if (!InitLevelTrees(n) || !InitUndoStack()) exit(1);
+  mt_fixed = nullptr;
+  fixed_num = 0;
+  p_dualseq = NewDualSeq(n, 1, "Faile to malloc memory for p_dualseq!");
+  if (p_dualseq == nullptr) exit(1);
+  p_optdseq = NewDualSeq(n, 0, "Failed to malloc memeory for p_optdseq!");
+  if (p_optdseq == nullptr) exit(1);
+}
+
+}  // namespace
+
+void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* p_normp, FPPARAMETERS* p_param) {
+  int n = p_design->blk_no;
+  tier_no = p_param->tier_no;
+  AllocateWorkAreas(n);
+
+  // One optimisation pass.
+  ResetLevelLists(p_llists);
+  if (tier_no < 2)
+    InitData(blka, pada, p_dualseq, p_normp, p_param);
+  else
+    InitDataForMultiTiers(blka, pada, p_dualseq, p_normp, p_param);
+  p_param->ntlubd1 = (p_design->w + p_design->h) / 2;
+  p_param->ntlubd2 = 2 * p_param->ntlubd1;
+  p_param->ntpenalty1 = 2.0;
+  p_param->ntpenalty2 = 4.0;
+  if (tier_no > 1) {
+    inter_layer_vias = CountInterLayerVias(p_design->p_inet, p_dualseq, tier_no, la_sv_num);
+    printf("Initial Inter Layer Via Number: %d\n", inter_layer_vias);
+    CountNetBlockAreaForEachLayer(p_design, p_dualseq, tier_no, la_net_area);
+    OutputCellsForMultiTiers(infile, 0, blka, neta, pada, nullptr, p_dualseq, p_llists, p_normp, p_param, 0);
+  } else {
+    Output(infile, 0, blka, neta, pada, nullptr, p_dualseq, p_llists, p_normp, p_param, 0);
+  }
+  ApplyOptimisationOverrides(p_param, n);
+  int itr_lmt = 20 * n;
+  bt = GetCpuTime();
+  CalCoords(blka, p_dualseq, 0, p_llists, p_btree, p_rtree, ldt_pred_v, ldt_pred_h, &mxdstva, &mxdstha);
+  p_param->writr = 0;
+  sa_flag = p_param->opt_method;
+  if (tier_no > 1) inter_layer_vias = CountInterLayerVias(p_design->p_inet, p_dualseq, tier_no);
+  et = GetCpuTime();
+  printf("Time consumed: %f seconds.\n", (et - bt) / 1000.0);
+  if (tier_no == 1) Output(infile, 1, blka, neta, pada, nullptr, p_dualseq, p_llists, p_normp, p_param, itr_lmt);
+  OutputCellsForMultiTiers(infile, 1, blka, neta, pada, nullptr, p_dualseq, p_llists, p_normp, p_param, itr_lmt);
+  OutputCellsData(infile, 1, blka, neta, pada, nullptr, p_dualseq, p_llists, p_normp, p_param, itr_lmt);
+
+  // Hand-over to via planning: repack, fix every block's tier and the chip size.
+  CalCoords(blka, p_dualseq, 0, p_llists, p_btree, p_rtree, ldt_pred_v, ldt_pred_h, &mxdstva, &mxdstha);
+  for (int i = 1; i <= n; i++) blka[i]->tier = p_dualseq->tier[i];
+  if (mxdstha / shape_h > 1 || mxdstva / shape_v > 1) {
+    p_design->w = mxdstha;
+    p_design->h = mxdstva;
+  } else {
+    p_design->w = shape_h;
+    p_design->h = shape_v;
+  }
+  printf("\nBegin inter-layer via planning......\n");
 }
 
 void ReleaseRunWorkAreas() {}
