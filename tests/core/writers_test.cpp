@@ -146,9 +146,10 @@ TEST(Writers, MultiTierResultRowIsAppended) {
   EXPECT_EQ(lines[2].substr(0, 40), " BlockNo.; NetNo.; Pins; Width vs. Heigh");
   // The row: counts, size, area, tiers, usage, adjust, wire, vias, weights, schedule.
   // Wire: the pins at (25, 40) and (10, 65) are 15 + 25 apart.
-  EXPECT_EQ(lines[3].substr(0, 140),
-            "3; 1; 0;    50.00x   70.00;   3500.0; (3500.00); 2X1200.0000; 0.3429; 5.000000x3.571429;   40.00; "
-            "(   40.00); 7;(    100,    100,(5,60)300)");
+  const std::string row_head =
+      "3; 1; 0;    50.00x   70.00;   3500.0; (3500.00); 2X1200.0000; 0.3429; 5.000000x3.571429;   40.00; "
+            "(   40.00); 7;(    100,    100,(5,60)300)";
+  EXPECT_EQ(lines[3].substr(0, row_head.size()), row_head);
   EXPECT_NE(lines[3].find("(50000,100,90,0.85,0.20,5,5,1.00,1,1.00);"), std::string::npos) << lines[3];
   EXPECT_NE(lines[6].find("(5,60,0.20,5,5,1.00,1,1.00);"), std::string::npos) << lines[6];
   std::string end = "; 3; 10000; 10000; 10000; ";
