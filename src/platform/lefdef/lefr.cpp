@@ -10,11 +10,6 @@
 
 namespace lefdef_detail {
 
-struct Slot {
-  void (*fn)() = nullptr;
-  bool isVoid = false;
-};
-
 // Registration state of the LEF reader, kept from lefrInit to lefrInit.
 struct LefSettings {
   Slot slots[lefrLibraryEndCbkType + 1];

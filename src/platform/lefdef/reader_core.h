@@ -29,6 +29,20 @@ struct Token {
 
 class ReaderCore;
 
+// A registered callback: the function (cast back to its own type before the
+// call) and whether it was registered in its void form.
+struct Slot {
+  void (*fn)() = nullptr;
+  bool isVoid = false;
+};
+
+// Aliases of the DEF reader (defrAddAlias), in order of first addition.
+struct DefAlias {
+  std::string key, data;
+  int marked = 0;
+};
+const std::vector<DefAlias>& defAliases();
+
 class Lexer {
  public:
   void reset(const char* data, size_t size);
