@@ -4,7 +4,8 @@
 // it, is valid only until the callback returns; a caller that keeps data
 // copies it. has*() accessors return 1 when the item was present in the file,
 // else 0; the value accessors then return 0 or "". Indexed accessors accept
-// any index: one outside 0..num*()-1 returns 0, "" or null. Coordinates are in
+// any index: one outside 0..num*()-1 returns 0, "" or null. Sub-objects come
+// as pointers, const ones from a const object. Coordinates are in
 // database units as written. Orientation codes are 0..7 for
 // N W S E FN FW FS FE.
 //
@@ -169,6 +170,7 @@ class defiVia {
   int numLayers() const { return static_cast<int>(rects_.size()); }  // one per + RECT
   const char* layerName(int i) const { return i >= 0 && i < numLayers() ? layers_[i].c_str() : ""; }
   const defiBox* layerRect(int i) const { return i >= 0 && i < numLayers() ? &rects_[i] : nullptr; }
+  defiBox* layerRect(int i) { return const_cast<defiBox*>(i >= 0 && i < numLayers() ? &rects_[i] : nullptr); }
 
  private:
   std::string name_, pattern_;
@@ -220,6 +222,7 @@ class defiGroup : public defiPropHolder {
   int hasRegionBox() const { return !regionRects_.empty(); }
   int numRegionRects() const { return static_cast<int>(regionRects_.size()); }
   const defiBox* regionRect(int i) const { return i >= 0 && i < numRegionRects() ? &regionRects_[i] : nullptr; }
+  defiBox* regionRect(int i) { return const_cast<defiBox*>(i >= 0 && i < numRegionRects() ? &regionRects_[i] : nullptr); }
 
  private:
   std::string name_, region_;
@@ -268,6 +271,7 @@ class defiComponent : public defiPropHolder {
   int hasRegionBounds() const { return !regionRects_.empty(); }
   int numRegionRects() const { return static_cast<int>(regionRects_.size()); }
   const defiBox* regionRect(int i) const { return i >= 0 && i < numRegionRects() ? &regionRects_[i] : nullptr; }
+  defiBox* regionRect(int i) { return const_cast<defiBox*>(i >= 0 && i < numRegionRects() ? &regionRects_[i] : nullptr); }
   int hasForeignName() const { return !foreign_.empty(); }
   const char* foreignName() const { return foreign_.c_str(); }
   int foreignX() const { return foreignX_; }
@@ -367,6 +371,7 @@ class defiPin {
   const char* APinPartialCutAreaLayer(int i) const { return pca_.layer(i); }
   int numAntennaModel() const { return static_cast<int>(models_.size()); }
   const defiPinAntennaModel* antennaModel(int i) const { return i >= 0 && i < numAntennaModel() ? &models_[i] : nullptr; }
+  defiPinAntennaModel* antennaModel(int i) { return const_cast<defiPinAntennaModel*>(i >= 0 && i < numAntennaModel() ? &models_[i] : nullptr); }
 
  private:
   std::string name_, net_, direction_, use_, layer_;
@@ -578,6 +583,7 @@ class defiNet : public defiPropHolder {
   const char* nonDefaultRule() const { return ndr_.c_str(); }
   int numVpins() const { return static_cast<int>(vpins_.size()); }
   const defiVpin* vpin(int i) const { return i >= 0 && i < numVpins() ? &vpins_[i] : nullptr; }
+  defiVpin* vpin(int i) { return const_cast<defiVpin*>(i >= 0 && i < numVpins() ? &vpins_[i] : nullptr); }
   // Wires with their paths when defrSetAddPathToNet() was called, else the
   // wires without paths.
   int numWires() const { return static_cast<int>(wires_.size()); }

@@ -5,6 +5,7 @@
 // copies it. has*() accessors return 1 when the statement or value was present
 // in the file, else 0; the value accessors then return 0 or "". Indexed
 // accessors accept any index: one outside 0..num*()-1 returns 0, "" or null.
+// Sub-objects come as pointers, const ones from a const object.
 // Orientation codes are 0..7 for N W S E FN FW FS FE.
 //
 // Property lists (PROPERTY name value ...): propType(i) is the type letter of
@@ -310,12 +311,14 @@ class lefiLayer : public lefiPropHolder {
   double antennaDiffAreaRatio() const { return antennaDiffAreaRatio_.v; }
   int hasAntennaDiffAreaRatioPWL() const { return hasDiffAreaRatioPWL_; }
   const lefiAntennaPWL* antennaDiffAreaRatioPWL() const { return hasDiffAreaRatioPWL_ ? &diffAreaRatioPWL_ : nullptr; }
+  lefiAntennaPWL* antennaDiffAreaRatioPWL() { return const_cast<lefiAntennaPWL*>(hasDiffAreaRatioPWL_ ? &diffAreaRatioPWL_ : nullptr); }
   int hasAntennaCumAreaRatio() const { return antennaCumAreaRatio_.has; }
   double antennaCumAreaRatio() const { return antennaCumAreaRatio_.v; }
   int hasAntennaCumDiffAreaRatio() const { return antennaCumDiffAreaRatio_.has; }
   double antennaCumDiffAreaRatio() const { return antennaCumDiffAreaRatio_.v; }
   int hasAntennaCumDiffAreaRatioPWL() const { return hasCumDiffAreaRatioPWL_; }
   const lefiAntennaPWL* antennaCumDiffAreaRatioPWL() const { return hasCumDiffAreaRatioPWL_ ? &cumDiffAreaRatioPWL_ : nullptr; }
+  lefiAntennaPWL* antennaCumDiffAreaRatioPWL() { return const_cast<lefiAntennaPWL*>(hasCumDiffAreaRatioPWL_ ? &cumDiffAreaRatioPWL_ : nullptr); }
   int hasAntennaAreaFactor() const { return antennaAreaFactor_.has; }
   double antennaAreaFactor() const { return antennaAreaFactor_.v; }
   int hasAntennaAreaFactorDUO() const { return areaFactorDUO_; }
@@ -325,20 +328,24 @@ class lefiLayer : public lefiPropHolder {
   double antennaDiffSideAreaRatio() const { return antennaDiffSideAreaRatio_.v; }
   int hasAntennaDiffSideAreaRatioPWL() const { return hasDiffSideAreaRatioPWL_; }
   const lefiAntennaPWL* antennaDiffSideAreaRatioPWL() const { return hasDiffSideAreaRatioPWL_ ? &diffSideAreaRatioPWL_ : nullptr; }
+  lefiAntennaPWL* antennaDiffSideAreaRatioPWL() { return const_cast<lefiAntennaPWL*>(hasDiffSideAreaRatioPWL_ ? &diffSideAreaRatioPWL_ : nullptr); }
   int hasAntennaCumSideAreaRatio() const { return antennaCumSideAreaRatio_.has; }
   double antennaCumSideAreaRatio() const { return antennaCumSideAreaRatio_.v; }
   int hasAntennaCumDiffSideAreaRatio() const { return antennaCumDiffSideAreaRatio_.has; }
   double antennaCumDiffSideAreaRatio() const { return antennaCumDiffSideAreaRatio_.v; }
   int hasAntennaCumDiffSideAreaRatioPWL() const { return hasCumDiffSideAreaRatioPWL_; }
   const lefiAntennaPWL* antennaCumDiffSideAreaRatioPWL() const { return hasCumDiffSideAreaRatioPWL_ ? &cumDiffSideAreaRatioPWL_ : nullptr; }
+  lefiAntennaPWL* antennaCumDiffSideAreaRatioPWL() { return const_cast<lefiAntennaPWL*>(hasCumDiffSideAreaRatioPWL_ ? &cumDiffSideAreaRatioPWL_ : nullptr); }
   int hasAntennaSideAreaFactor() const { return antennaSideAreaFactor_.has; }
   double antennaSideAreaFactor() const { return antennaSideAreaFactor_.v; }
   int hasAntennaSideAreaFactorDUO() const { return sideAreaFactorDUO_; }
 
   int numAccurrentDensity() const { return static_cast<int>(ac_.size()); }
   const lefiLayerDensity* accurrent(int i) const { return i >= 0 && i < numAccurrentDensity() ? &ac_[i] : nullptr; }
+  lefiLayerDensity* accurrent(int i) { return const_cast<lefiLayerDensity*>(i >= 0 && i < numAccurrentDensity() ? &ac_[i] : nullptr); }
   int numDccurrentDensity() const { return static_cast<int>(dc_.size()); }
   const lefiLayerDensity* dccurrent(int i) const { return i >= 0 && i < numDccurrentDensity() ? &dc_[i] : nullptr; }
+  lefiLayerDensity* dccurrent(int i) { return const_cast<lefiLayerDensity*>(i >= 0 && i < numDccurrentDensity() ? &dc_[i] : nullptr); }
 
  private:
   struct Spacing {
@@ -453,6 +460,7 @@ class lefiViaRule : public lefiPropHolder {
   int hasGenerate() const { return generate_; }
   int numLayers() const { return static_cast<int>(layers_.size()); }
   const lefiViaRuleLayer* layer(int i) const { return i >= 0 && i < numLayers() ? &layers_[i] : nullptr; }
+  lefiViaRuleLayer* layer(int i) { return const_cast<lefiViaRuleLayer*>(i >= 0 && i < numLayers() ? &layers_[i] : nullptr); }
   int numVias() const { return static_cast<int>(vias_.size()); }
   const char* viaName(int i) const { return i >= 0 && i < numVias() ? vias_[i].c_str() : ""; }
 
@@ -484,8 +492,10 @@ class lefiNonDefault : public lefiPropHolder {
   double layerEdgeCap(int i) const { return ly(i) ? layers_[i].edgeCap.v : 0.0; }
   int numVias() const { return static_cast<int>(vias_.size()); }
   const lefiVia* viaRule(int i) const { return i >= 0 && i < numVias() ? &vias_[i] : nullptr; }
+  lefiVia* viaRule(int i) { return const_cast<lefiVia*>(i >= 0 && i < numVias() ? &vias_[i] : nullptr); }
   int numSpacingRules() const { return static_cast<int>(spacing_.size()); }
   const lefiSpacing* spacingRule(int i) const { return i >= 0 && i < numSpacingRules() ? &spacing_[i] : nullptr; }
+  lefiSpacing* spacingRule(int i) { return const_cast<lefiSpacing*>(i >= 0 && i < numSpacingRules() ? &spacing_[i] : nullptr); }
 
  private:
   struct Layer {
@@ -579,19 +589,25 @@ class lefiArray {
   const char* name() const { return name_.c_str(); }
   int numSitePattern() const { return n(sites_); }
   const lefiSitePattern* sitePattern(int i) const { return at(sites_, i); }
+  lefiSitePattern* sitePattern(int i) { return const_cast<lefiSitePattern*>(at(sites_, i)); }
   int numCanPlace() const { return n(canPlace_); }
   const lefiSitePattern* canPlace(int i) const { return at(canPlace_, i); }
+  lefiSitePattern* canPlace(int i) { return const_cast<lefiSitePattern*>(at(canPlace_, i)); }
   int numCannotOccupy() const { return n(cannotOccupy_); }
   const lefiSitePattern* cannotOccupy(int i) const { return at(cannotOccupy_, i); }
+  lefiSitePattern* cannotOccupy(int i) { return const_cast<lefiSitePattern*>(at(cannotOccupy_, i)); }
   int numTracks() const { return static_cast<int>(tracks_.size()); }
   const lefiTrackPattern* track(int i) const { return i >= 0 && i < numTracks() ? &tracks_[i] : nullptr; }
+  lefiTrackPattern* track(int i) { return const_cast<lefiTrackPattern*>(i >= 0 && i < numTracks() ? &tracks_[i] : nullptr); }
   int numGcell() const { return static_cast<int>(gcells_.size()); }
   const lefiGcellPattern* gcell(int i) const { return i >= 0 && i < numGcell() ? &gcells_[i] : nullptr; }
+  lefiGcellPattern* gcell(int i) { return const_cast<lefiGcellPattern*>(i >= 0 && i < numGcell() ? &gcells_[i] : nullptr); }
   int numFloorPlans() const { return static_cast<int>(floorplans_.size()); }
   const char* floorPlanName(int i) const { return fp(i) ? floorplans_[i].name.c_str() : ""; }
   int numSites(int i) const { return fp(i) ? n(floorplans_[i].sites) : 0; }
   const char* siteType(int i, int j) const { return fp(i) && j >= 0 && j < numSites(i) ? floorplans_[i].types[j].c_str() : ""; }
   const lefiSitePattern* site(int i, int j) const { return fp(i) ? at(floorplans_[i].sites, j) : nullptr; }
+  lefiSitePattern* site(int i, int j) { return const_cast<lefiSitePattern*>(fp(i) ? at(floorplans_[i].sites, j) : nullptr); }
   int numDefaultCaps() const { return static_cast<int>(capPins_.size()); }
   double defaultCapMinPins(int i) const { return i >= 0 && i < numDefaultCaps() ? capPins_[i] : 0.0; }
   double defaultCap(int i) const { return i >= 0 && i < numDefaultCaps() ? caps_[i] : 0.0; }
@@ -686,13 +702,21 @@ class lefiGeometries {
   double getLayerRuleWidth(int i) const { return is(i, lefiGeomLayerRuleWidthE) ? items_[i].value : 0.0; }
   double getWidth(int i) const { return is(i, lefiGeomWidthE) ? items_[i].value : 0.0; }
   const lefiGeomPath* getPath(int i) const { return is(i, lefiGeomPathE) ? &items_[i].path : nullptr; }
+  lefiGeomPath* getPath(int i) { return const_cast<lefiGeomPath*>(is(i, lefiGeomPathE) ? &items_[i].path : nullptr); }
   const lefiGeomPathIter* getPathIter(int i) const { return is(i, lefiGeomPathIterE) ? &items_[i].pathIter : nullptr; }
+  lefiGeomPathIter* getPathIter(int i) { return const_cast<lefiGeomPathIter*>(is(i, lefiGeomPathIterE) ? &items_[i].pathIter : nullptr); }
   const lefiGeomRect* getRect(int i) const { return is(i, lefiGeomRectE) ? &items_[i].rect : nullptr; }
+  lefiGeomRect* getRect(int i) { return const_cast<lefiGeomRect*>(is(i, lefiGeomRectE) ? &items_[i].rect : nullptr); }
   const lefiGeomRectIter* getRectIter(int i) const { return is(i, lefiGeomRectIterE) ? &items_[i].rectIter : nullptr; }
+  lefiGeomRectIter* getRectIter(int i) { return const_cast<lefiGeomRectIter*>(is(i, lefiGeomRectIterE) ? &items_[i].rectIter : nullptr); }
   const lefiGeomPolygon* getPolygon(int i) const { return is(i, lefiGeomPolygonE) ? &items_[i].polygon : nullptr; }
+  lefiGeomPolygon* getPolygon(int i) { return const_cast<lefiGeomPolygon*>(is(i, lefiGeomPolygonE) ? &items_[i].polygon : nullptr); }
   const lefiGeomPolygonIter* getPolygonIter(int i) const { return is(i, lefiGeomPolygonIterE) ? &items_[i].polygonIter : nullptr; }
+  lefiGeomPolygonIter* getPolygonIter(int i) { return const_cast<lefiGeomPolygonIter*>(is(i, lefiGeomPolygonIterE) ? &items_[i].polygonIter : nullptr); }
   const lefiGeomVia* getVia(int i) const { return is(i, lefiGeomViaE) ? &items_[i].via : nullptr; }
+  lefiGeomVia* getVia(int i) { return const_cast<lefiGeomVia*>(is(i, lefiGeomViaE) ? &items_[i].via : nullptr); }
   const lefiGeomViaIter* getViaIter(int i) const { return is(i, lefiGeomViaIterE) ? &items_[i].viaIter : nullptr; }
+  lefiGeomViaIter* getViaIter(int i) { return const_cast<lefiGeomViaIter*>(is(i, lefiGeomViaIterE) ? &items_[i].viaIter : nullptr); }
   const char* getClass(int i) const { return is(i, lefiGeomClassE) ? items_[i].name.c_str() : ""; }
 
   lefiGeometries() = default;
@@ -840,6 +864,7 @@ class lefiPin : public lefiPropHolder {
   // PORT ... END, in file order.
   int numPorts() const { return static_cast<int>(ports_.size()); }
   const lefiGeometries* port(int i) const { return i >= 0 && i < numPorts() ? &ports_[i] : nullptr; }
+  lefiGeometries* port(int i) { return const_cast<lefiGeometries*>(i >= 0 && i < numPorts() ? &ports_[i] : nullptr); }
 
  private:
   enum AntennaKind {
@@ -875,6 +900,7 @@ class lefiPin : public lefiPropHolder {
 class lefiObstruction {
  public:
   const lefiGeometries* geometries() const { return &geometries_; }
+  lefiGeometries* geometries() { return const_cast<lefiGeometries*>(&geometries_); }
 
  private:
   lefiGeometries geometries_;
@@ -993,6 +1019,7 @@ class lefiMacro : public lefiPropHolder {
   int hasSitePattern() const { return !sitePatterns_.empty(); }
   int numSitePattern() const { return static_cast<int>(sitePatterns_.size()); }
   const lefiSitePattern* sitePattern(int i) const { return i >= 0 && i < numSitePattern() ? &sitePatterns_[i] : nullptr; }
+  lefiSitePattern* sitePattern(int i) { return const_cast<lefiSitePattern*>(i >= 0 && i < numSitePattern() ? &sitePatterns_[i] : nullptr); }
   int hasSize() const { return hasSize_; }
   double sizeX() const { return sizeX_; }
   double sizeY() const { return sizeY_; }
