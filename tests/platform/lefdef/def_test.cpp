@@ -603,6 +603,18 @@ TEST_F(DefRead, CountThatDisagreesWithItsObjectsIsAWarningNotAnError) {
             "WARNING (DEF): count.def:10: unknown statement 'FOO' skipped\n");
 }
 
+TEST_F(DefRead, HugeDeclaredCountsAreNotTrusted) {
+  ASSERT_EQ(readDef("COMPONENTS 2147483647 ;\n- a X ;\nEND COMPONENTS\n"
+                    "NETS 2147483647 ;\nEND NETS\nEND DESIGN\n", "huge.def"),
+            0);
+  EXPECT_EQ(joined(),
+            "ComponentStart 2147483647\n"
+            "Component a X status=0 fixed=0 placed=0 cover=0 unplaced=0 at 0 0 -1\n"
+            "ComponentEnd\nNetStart 2147483647\nNetEnd\nDesignEnd\n");
+  EXPECT_NE(readFile("defRWarning.log").find("huge.def:1: COMPONENTS declares 2147483647 objects but holds 1"),
+            std::string::npos);
+}
+
 TEST_F(DefRead, SkippedStatementsAndSpecialNetsAreCountedAsUnused) {
   defrInit();
   defrSetRegisterUnusedCallbacks();
