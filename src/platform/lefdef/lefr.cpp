@@ -107,7 +107,7 @@ class LefParser {
   void nonDefault();
   void site();
   void macro();
-  void pin(lefiMacro& m);
+  void pin();
   bool geometries(lefiGeometries& g, bool port);
   void antenna(lefiPin& p, int kind);
 
@@ -746,7 +746,6 @@ void LefParser::viaRule() {
     std::string kw;
     if (!keyword(kw, "a VIARULE statement or 'END " + r.name_ + "'")) return;
     lefiViaRuleLayer* L = r.layers_.empty() ? nullptr : &r.layers_.back();
-    double d;
     if (kw == "LAYER") {
       lefiViaRuleLayer nl;
       if (!nameSemi(nl.name_, "a layer name")) return;
@@ -778,7 +777,6 @@ void LefParser::viaRule() {
       if (point(L->rect_[0], L->rect_[1]) && point(L->rect_[2], L->rect_[3]) && c.expectSemi())
         L->hasRect_ = true;
     } else {
-      (void)d;
       c.skipToSemi();
     }
   }
@@ -963,7 +961,7 @@ void LefParser::macro() {
     } else if (kw == "PROPERTY") {
       props(m, "MACRO");
     } else if (kw == "PIN") {
-      pin(m);
+      pin();
     } else if (kw == "OBS") {
       lefiObstruction o;
       if (geometries(o.geometries_, false) && !fire(lefrObstructionCbkType, &o)) return;
@@ -990,7 +988,7 @@ void LefParser::antenna(lefiPin& p, int kind) {
   if (c.expectSemi()) p.antenna_[kind].push_back(a);
 }
 
-void LefParser::pin(lefiMacro&) {
+void LefParser::pin() {
   lefiPin p;
   if (!c.expectName(p.name_, "a pin name")) return;
   static const std::pair<const char*, lefiOptNum lefiPin::*> simple[] = {

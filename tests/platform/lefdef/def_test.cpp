@@ -778,6 +778,22 @@ TEST_F(DefRead, VoidCallbacksReceiveObjectsStringsAndIntegers) {
   EXPECT_EQ(joined(), "DieArea 7\nDefaultCap 1\nPinCap\nGroupName g\nGroupMember a\nGroupMember b\n");
 }
 
+TEST_F(DefRead, OrientationsAndTheirAliasesMapToCodesZeroToSeven) {
+  const char* const names[8][2] = {{"N", "R0"},  {"W", "R90"},  {"S", "R180"}, {"E", "R270"},
+                                   {"FN", "MY"}, {"FW", "MX90"}, {"FS", "MX"},  {"FE", "MY90"}};
+  std::string text = "COMPONENTS 16 ;\n";
+  for (int k = 0; k < 8; ++k)
+    for (int a = 0; a < 2; ++a)
+      text += fmt("- c%d_%d M + FIXED ( %d 0 ) %s ;\n", k, a, k, names[k][a]);
+  text += "END COMPONENTS\nEND DESIGN\n";
+  ASSERT_EQ(readDef(text), 0);
+  ASSERT_EQ(g_log.size(), 19u);
+  for (int k = 0; k < 8; ++k)
+    for (int a = 0; a < 2; ++a)
+      EXPECT_EQ(g_log[1 + 2 * k + a],
+                fmt("Component c%d_%d M status=3 fixed=1 placed=0 cover=0 unplaced=0 at %d 0 %d", k, a, k, k));
+}
+
 TEST_F(DefRead, DieAreaPolygonGivesItsBoundingBox) {
   ASSERT_EQ(readDef("DIEAREA ( 0 0 ) ( 0 100 ) ( 50 100 ) ( 50 200 ) ( 300 200 ) ( 300 0 ) ;\nEND DESIGN\n"), 0);
   EXPECT_EQ(joined(), "DieArea 0 0 300 200\nDesignEnd\n");
