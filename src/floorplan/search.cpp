@@ -1,0 +1,733 @@
+#include "floorplan/search.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/random.h"
+#include "floorplan/edits.h"
+#include "floorplan/fixed.h"
+#include "floorplan/select.h"
+
+int lva = 0;
+int lva_nd = 0;
+int ptier = 0;
+int tier_change_flag = 0;
+int o_via_cost = 0;
+int cell_via_cost = 0;
+
+namespace {
+
+const int kEnd = FP_LEVEL_END;  // end level of every front
+const double kUpper = 2147483647.0;
+const int kUpperI = 2147483647;
+const int kMaxSlot = FP_IPCAND_SLOTS - 2;  // largest usable candidate count (one slot stays free)
+
+inline double Max(double a, double b) { return a > b ? a : b; }
+inline int MaxI(int a, int b) { return a > b ? a : b; }
+inline int MinI(int a, int b) { return a < b ? a : b; }
+inline int Min4(int a, int b, int c, int d) { return MinI(MinI(a, b), MinI(c, d)); }
+
+// Work records of the search. They live for the whole process, so a move allocates nothing.
+LdtWgt search_ldtwgt;
+NetRel search_netrel;
+int search_vpred[FP_LEVELS];
+int search_hpred[FP_LEVELS];
+
+// What the sweeps of one search share.
+struct SearchState {
+  BLOCK** blka = nullptr;
+  int n = 0;              // block count of the design
+  int saves = 0;          // candidates saved by this search
+  bool reverse_empty = false;  // FindOptI: no block of ptier follows lva in ps
+};
+SearchState ss;
+
+// One wire-function axis as arrays of the NetRel record.
+struct Axis {
+  double* pos;
+  double* grad;
+  double* val;
+  int* fwd;
+  int* rev;
+  int count;  // nodes in use (0..count-1)
+};
+
+Axis AxisOf(NetRel* r, int flag) {
+  if (flag == 0) return Axis{r->fnpos_x, r->fngrad_x, r->fnval_x, r->fnptrf_x, r->fnptrr_x, 3};
+  return Axis{r->fnpos_y, r->fngrad_y, r->fnval_y, r->fnptrf_y, r->fnptrr_y, 3};
+}
+
+// Nodes 0 (head at 0), 1 (no slope change, at `mid`) and 2 (end at `end`), linked 0 -> 1 -> 2.
+// The inner node is kept inside [0, end] so that the list stays ordered.
+void StartAxis(Axis& a, double mid, double end) {
+  for (int k = 0; k < 3; ++k) a.pos[k] = a.grad[k] = a.val[k] = 0.0;
+  if (!(mid > 0.0)) mid = 0.0;
+  if (mid > end) mid = end;
+  a.pos[0] = 0.0;
+  a.pos[1] = mid;
+  a.pos[2] = end;
+  a.fwd[0] = 1;
+  a.fwd[1] = 2;
+  a.fwd[2] = -1;
+  a.rev[0] = -1;
+  a.rev[1] = 0;
+  a.rev[2] = 1;
+  a.count = 3;
+}
+
+// Links a new node at `at` after node `cur` and returns it; when every node is in use the
+// breakpoint joins node `cur` and *at becomes that node's position.
+int NewNodeAfter(Axis& a, int cur, double* at) {
+  if (a.count >= FP_PLFUNC_NODES) {
+    *at = a.pos[cur];
+    return cur;
+  }
+  const int k = a.count++;
+  a.pos[k] = *at;
+  a.grad[k] = 0.0;
+  a.val[k] = 0.0;
+  const int nx = a.fwd[cur];
+  a.fwd[k] = nx;
+  a.rev[k] = cur;
+  a.fwd[cur] = k;
+  if (nx >= 0) a.rev[nx] = k;
+  return k;
+}
+
+// Walks from `from` while the next node lies below x + tol (exact: at or below x) and returns
+// the node where the breakpoint x goes (an existing one within tol, or a new one); *at is the
+// position the breakpoint takes.
+int PlaceBreakpoint(Axis& a, int from, double x, bool exact, double* at) {
+  int cur = from;
+  if (exact) {
+    while (a.fwd[cur] >= 0 && a.pos[a.fwd[cur]] <= x) cur = a.fwd[cur];
+  } else {
+    while (a.fwd[cur] >= 0 && a.pos[a.fwd[cur]] < x + 1e-6) cur = a.fwd[cur];
+  }
+  *at = x;
+  const bool same = exact ? a.pos[cur] == x : std::fabs(a.pos[cur] - x) < 1e-6;
+  if (same) return cur;
+  return NewNodeAfter(a, cur, at);
+}
+
+// Adds w * (max(0, lo - p) + max(0, p - hi)) to the function of the axis.
+void AddRange(Axis& a, double lo, double hi, double w, bool exact) {
+  double at;
+  const int k = PlaceBreakpoint(a, 0, lo, exact, &at);
+  a.grad[k] += w;
+  a.grad[0] -= w;
+  a.val[0] += w * at;
+  // The upper breakpoint continues the walk; one below the lower breakpoint starts over.
+  const int from = hi < a.pos[k] ? 0 : k;
+  const int j = PlaceBreakpoint(a, from, hi, exact, &at);
+  a.grad[j] += w;
+}
+
+// Slopes and values accumulated from the head along the list.
+void FinishAxis(Axis& a) {
+  int prev = 0;
+  for (int k = a.fwd[0]; k >= 0; k = a.fwd[k]) {
+    a.grad[k] = a.grad[prev] + a.grad[k];
+    a.val[k] = a.val[prev] + (a.pos[k] - a.pos[prev]) * a.grad[prev];
+    prev = k;
+  }
+}
+
+// A cursor on one axis: the last node at or below the position asked for. It moves either way,
+// so each sweep walks only the nodes its positions pass.
+struct Cursor {
+  const double* pos;
+  const double* grad;
+  const double* val;
+  const int* fwd;
+  const int* rev;
+  int cur;
+  double At(double x) {
+    while (fwd[cur] >= 0 && pos[fwd[cur]] <= x) cur = fwd[cur];
+    while (rev[cur] >= 0 && pos[cur] > x) cur = rev[cur];
+    return val[cur] + (x - pos[cur]) * grad[cur];
+  }
+};
+
+Cursor CursorOf(const NetRel* r, int flag, bool from_end) {
+  Cursor c;
+  if (flag == 0) {
+    c = Cursor{r->fnpos_x, r->fngrad_x, r->fnval_x, r->fnptrf_x, r->fnptrr_x, 0};
+  } else {
+    c = Cursor{r->fnpos_y, r->fngrad_y, r->fnval_y, r->fnptrf_y, r->fnptrr_y, 0};
+  }
+  c.cur = from_end ? 2 : 0;
+  return c;
+}
+
+// Empty forward fronts: level 0 linked straight to the end, both level trees cleared.
+void ResetForwardFronts(LevelList* L) {
+  L->lptr_bf[0] = L->lptr_rf[0] = kEnd;
+  L->lptr_br[kEnd] = L->lptr_rr[kEnd] = 0;
+  Tr_Init(p_btree);
+  Tr_Init(p_rtree);
+}
+
+// The candidate list emptied: the two sentinels and opmax 1.
+void ResetCandidates(InsPtCands* ip) {
+  ip->objval[0] = ip->optacost[0] = ip->optntlen[0] = -kUpper;
+  ip->optcellvia[0] = -kUpperI;
+  ip->objval[1] = ip->optacost[1] = ip->optntlen[1] = kUpper;
+  ip->optcellvia[1] = kUpperI;
+  ip->opmax = 1;
+}
+
+int TierCount() { return tier_no < FP_MAX_TIERS ? (tier_no > 0 ? tier_no : 0) : FP_MAX_TIERS; }
+
+void CopySlot(InsPtCands* ip, int from, int to, bool ws) {
+  ip->optdir[to] = ip->optdir[from];
+  ip->optida[to] = ip->optida[from];
+  ip->optidb[to] = ip->optidb[from];
+  ip->optdstv[to] = ip->optdstv[from];
+  ip->optdsth[to] = ip->optdsth[from];
+  ip->opttier[to] = ip->opttier[from];
+  ip->optvia[to] = ip->optvia[from];
+  ip->optwsdist[to] = ip->optwsdist[from];
+  ip->optacost[to] = ip->optacost[from];
+  ip->optntlen[to] = ip->optntlen[from];
+  ip->optcellvia[to] = ip->optcellvia[from];
+  if (ws) {
+    const int tn = TierCount();
+    for (int t = 0; t < tn; ++t) {
+      ip->sv_change[to][t] = ip->sv_change[from][t];
+      ip->area_change[to][t] = ip->area_change[from][t];
+    }
+  }
+}
+
+// Via cost of the tier being tried (the tier change cost of the search driver).
+void SetTierCost(BLOCK* mc, DualSeq* q, FPPARAMETERS* p) {
+  if (tier_no > 1 && p->wgt_via > 0) {
+    if (p->opt_ws_dist) {
+      ChangeForCellMove(mc, q, ptier, tier_no, la_sv_change, la_area_change);
+      cell_via_cost = la_sv_change[0] + o_via_cost;
+    } else {
+      cell_via_cost = CountInterLayerViasForCell(mc, q, ptier, tier_no);
+    }
+  }
+}
+
+// White-space distribution deviation of a floorplan of area A: the spread of the block area
+// per via over the tier boundaries. A boundary without vias counts 0.
+double WsDeviation(double A) {
+  const int tn = TierCount();
+  if (tn < 2) return 0.0;
+  double r[FP_MAX_TIERS];
+  double sum = 0.0;
+  for (int t = 1; t < tn; ++t) {
+    const int den = la_sv_num[t] + la_sv_change[t];
+    r[t] = den != 0 ? (A - la_area_change[t] - la_net_area[t]) / den : 0.0;
+    sum += r[t];
+  }
+  const double mean = sum / (tn - 1);
+  double dev = 0.0;
+  for (int t = 1; t < tn; ++t) dev += std::fabs(mean - r[t]);
+  return dev;
+}
+
+double AreaCost(double H, double W, FPPARAMETERS* p) {
+  const double ev = Max(0.0, Max(mxdstv - shape_v, H - shape_v));
+  const double eh = Max(0.0, Max(mxdsth - shape_h, W - shape_h));
+  return ObjValueM(ev, eh, H, W, p);
+}
+
+// One sweep over ms intervals: the cursors of the two wire functions and how a drawn position
+// becomes an ms position.
+struct Sweep {
+  BLOCK* mc;
+  InsPtCands* ip;
+  LevelList* L;
+  FPPARAMETERS* p;
+  int tier;
+  bool mirrored;  // positions are mirrored levels q = n+1 - ms position; idb = n - q
+  Cursor cx, cy;
+};
+
+void Save(Sweep& s, int start, int end, int upper, double H, double W, int dir, double dev, double acost,
+          double ntlen) {
+  int c = start + Foffset(end - start);
+  if (c > upper) c = upper;
+  const int idb = s.mirrored ? ss.n - c : c;
+  SaveIpCand(s.ip, 0.0, lva, idb, s.tier, cell_via_cost - o_via_cost, H, W, dir, dev, la_sv_change,
+             la_area_change, s.p, acost, ntlen, cell_via_cost);
+  ss.saves++;
+}
+
+// Costs the interval [start, end) with the fronts at levels b (bottom), l (left-going),
+// t (top) and r (right-going) and saves it when it beats the worst kept candidate.
+void Evaluate(Sweep& s, int b, int l, int t, int r, int start, int end, int upper) {
+  const LevelList* L = s.L;
+  const BLOCK* mc = s.mc;
+  FPPARAMETERS* p = s.p;
+  const double y0 = Max(L->ldst_b[b], mc->y_min);
+  const double x0 = Max(L->ldst_r[r], mc->x_min);
+  const double H = y0 + mc->h + L->ldst_t[t];
+  const double W = x0 + mc->w + L->ldst_l[l];
+  double ntlen = 0.0;
+  if (p->opt_wire) {
+    const double fx = s.cx.At(L->ldst_r[r]);
+    const double fy = s.cy.At(L->ldst_b[b]);
+    ntlen = fx + fy;
+  }
+  const double dev = (tier_no > 1 && p->opt_ws_dist) ? WsDeviation(H * W) : 0.0;
+  const double acost = AreaCost(H, W, p);
+
+  InsPtCands* ip = s.ip;
+  const int m = ip->opmax;
+  // The first candidate of a search is always kept; later ones must beat slot m, the worst
+  // kept one (or the upper sentinel while the list has room). The turned shape is tried against
+  // the same slot; when the list was empty it is kept too if there is room for it.
+  const bool empty = ss.saves == 0;
+  if (empty || improvement(ip->optacost[m], acost, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost, p) > 0)
+    Save(s, start, end, upper, H, W, mc->dir, dev, acost, ntlen);
+
+  if (p->rotate && mc->fixed < 2) {
+    const double Hr = y0 + mc->w + L->ldst_t[t];
+    const double Wr = x0 + mc->h + L->ldst_l[l];
+    const double acost_r = AreaCost(Hr, Wr, p);
+    const bool room = empty && ss.saves < p->ipcand_lmt;
+    if (room ||
+        improvement(ip->optacost[m], acost_r, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost, p) > 0)
+      Save(s, start, end, upper, Hr, Wr, mc->dir ^ 1, dev, acost_r, ntlen);
+  }
+}
+
+// The next interval must lie beyond the current one; anything else means broken fronts.
+inline void CheckInterval(int start, int end) {
+  if (end <= start) Xbreak("zero interval");
+}
+
+// Position of a block in ms, with the ends of the sequence at n+1.
+inline int MsPos(const DualSeq* q, int nd) { return q->pms[nd]; }
+
+}  // namespace
+
+int Foffset(int lwidth) {
+  if (lwidth <= 0) Xbreak("zero interval");
+  return static_cast<int>(genrand_real3() * lwidth);
+}
+
+InsPtCands* NewInsPtCands() {
+  InsPtCands* p = static_cast<InsPtCands*>(calloc(1, sizeof(InsPtCands)));
+  if (p == nullptr) DclError("Failed to allocate memory for the insertion candidates!");
+  return p;
+}
+
+void ResetSearchState() {
+  lva = lva_nd = ptier = tier_change_flag = 0;
+  o_via_cost = cell_via_cost = 0;
+  ss = SearchState();
+}
+
+int SaveIpCand(InsPtCands* p_ipcands, double obj, int ida, int idb, int tier, int cell_via_change, double dstv,
+               double dsth, int dir, double ws_dist_cost, int* la_sv_change_in, double* la_net_area_in,
+               FPPARAMETERS* p_param, double acost, double ntlen, int cellvia) {
+  (void)obj;
+  (void)la_net_area_in;
+  InsPtCands* ip = p_ipcands;
+  const bool ws = p_param->opt_ws_dist != 0;
+  const int limit = MinI(p_param->ipcand_lmt, kMaxSlot);
+  int i = ip->opmax;
+  if (i > kMaxSlot) i = kMaxSlot;
+  if (i < 1) i = 1;
+  CopySlot(ip, i, i + 1, ws);
+  --i;
+  while (i >= 1 && improvement(ip->optacost[i], acost, ip->optntlen[i], ntlen, ip->optcellvia[i], cellvia, p_param) > 0) {
+    CopySlot(ip, i, i + 1, ws);
+    --i;
+  }
+  const int k = i + 1;
+  ip->optdir[k] = dir;
+  ip->optida[k] = ida;
+  ip->optidb[k] = idb;
+  ip->optdstv[k] = dstv;
+  ip->optdsth[k] = dsth;
+  ip->opttier[k] = tier;
+  ip->optvia[k] = cell_via_change;
+  ip->optwsdist[k] = ws_dist_cost;
+  ip->optacost[k] = acost;
+  ip->optntlen[k] = ntlen;
+  ip->optcellvia[k] = cellvia;
+  if (ws) {
+    const int tn = TierCount();
+    for (int t = 0; t < tn; ++t) {
+      ip->sv_change[k][t] = la_sv_change_in != nullptr ? la_sv_change_in[t] : 0;
+      ip->area_change[k][t] = la_area_change[t];
+    }
+  }
+  if (ip->opmax < limit) ip->opmax++;
+  return 0;
+}
+
+int SaveIpCand(InsPtCands* p_ipcands, double obj, int ida, int idb, int tier, int cell_via_cost_in, double dstv,
+               double dsth, int dir, FPPARAMETERS* p_param) {
+  InsPtCands* ip = p_ipcands;
+  const int limit = MinI(p_param->ipcand_lmt, kMaxSlot);
+  int i = ip->opmax;
+  if (i > kMaxSlot) i = kMaxSlot;
+  if (i < 1) i = 1;
+  auto copy = [ip](int from, int to) {
+    ip->objval[to] = ip->objval[from];
+    ip->optdir[to] = ip->optdir[from];
+    ip->optida[to] = ip->optida[from];
+    ip->optidb[to] = ip->optidb[from];
+    ip->optdstv[to] = ip->optdstv[from];
+    ip->optdsth[to] = ip->optdsth[from];
+    ip->opttier[to] = ip->opttier[from];
+    ip->optvia[to] = ip->optvia[from];
+  };
+  copy(i, i + 1);
+  --i;
+  while (i >= 1 && obj < ip->objval[i]) {
+    copy(i, i + 1);
+    --i;
+  }
+  const int k = i + 1;
+  ip->objval[k] = obj;
+  ip->optdir[k] = dir;
+  ip->optida[k] = ida;
+  ip->optidb[k] = idb;
+  ip->optdstv[k] = dstv;
+  ip->optdsth[k] = dsth;
+  ip->opttier[k] = tier;
+  ip->optvia[k] = cell_via_cost_in;
+  if (ip->opmax < limit) ip->opmax++;
+  return 0;
+}
+
+namespace {
+
+int BuildPLfunc(int mvcel, double dsth, double dstv, BLOCK** blka, NetRel* p_nobj, bool old_form) {
+  const BLOCK* mb = blka[mvcel];
+  const double end = dsth + dstv;
+  Axis ax = AxisOf(p_nobj, 0);
+  Axis ay = AxisOf(p_nobj, 1);
+  StartAxis(ax, mb->x - mb->w / 2, end);
+  StartAxis(ay, mb->y - mb->h / 2, end);
+  BLOCK* design = blka[0];
+  if (!old_form && design->p_inet == nullptr) return 0;
+  for (const NETLIST* nl = mb->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
+    const NET* net = nl->p_net;
+    if (net == nullptr) continue;
+    const double w = net->w;
+    double xmin = dsth, xmax = 0.0, ymin = dstv, ymax = 0.0;
+    for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
+      PIN* pin = pl->p_pin;
+      if (pin == nullptr) continue;
+      bool own = false;
+      if (pin->id == 0 && pin->p_blk != nullptr) {
+        const BLOCK* b = pin->p_blk;
+        if (old_form || b->p_parent == design) {
+          pin->x = b->x + design->x;
+          pin->y = b->y + design->y;
+        }
+        own = b->id == mvcel;
+      }
+      if (own) continue;
+      if (pin->x < xmin) xmin = pin->x;
+      if (pin->x > xmax) xmax = pin->x;
+      if (pin->y < ymin) ymin = pin->y;
+      if (pin->y > ymax) ymax = pin->y;
+    }
+    if (xmax > dsth) xmax = dsth;
+    if (ymax > dstv) ymax = dstv;
+    if (old_form) {
+      AddRange(ax, xmin, xmax, w, true);
+      AddRange(ay, ymin, ymax, w, true);
+    } else if (xmin <= xmax) {
+      AddRange(ax, xmin, xmax, w, false);
+      // An empty y box would put the upper breakpoint before the lower one.
+      if (ymin <= ymax) AddRange(ay, ymin, ymax, w, false);
+    }
+  }
+  FinishAxis(ax);
+  FinishAxis(ay);
+  return 0;
+}
+
+}  // namespace
+
+int SetPLfunc(int mvcel, double dsth, double dstv, BLOCK** blka, PIN** pada, NetRel* p_nobj, FPPARAMETERS* p_param) {
+  (void)pada;
+  (void)p_param;
+  return BuildPLfunc(mvcel, dsth, dstv, blka, p_nobj, false);
+}
+
+int SetPLfunc_old(int mvcel, double dsth, double dstv, BLOCK** blka, PIN** pada, NetRel* p_nobj,
+                  FPPARAMETERS* p_param) {
+  (void)pada;
+  (void)p_param;
+  return BuildPLfunc(mvcel, dsth, dstv, blka, p_nobj, true);
+}
+
+double PLfuncValue(const NetRel* p_nobj, int flag, double pos) {
+  Cursor c = CursorOf(p_nobj, flag, false);
+  return c.At(pos);
+}
+
+int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ldtwgt, DualSeq* p_dualseq,
+             NetRel* p_nobj, LevelList* p_llists, FPPARAMETERS* p_param) {
+  (void)p_ldtwgt;
+  const DualSeq* q = p_dualseq;
+  const LevelList* L = p_llists;
+  const int n = ss.n;
+  const int mv = p_movcell->id;
+  const int pt = ptier_in;
+
+  // ms window, narrowed to ptier's run of ms.
+  int lower = MaxI(1, q->pms[mv] - p_param->srchlvl_b);
+  int upper = MinI(n, q->pms[mv] + p_param->srchlvl_b);
+  int start = 0;
+  if (tier_no > 1) {
+    int x = q->ms[lva_nd];
+    while (x != 0 && q->tier[x] == pt) x = q->ms[x];
+    if (q->tier[x] != pt) upper = MinI(upper, MsPos(q, x) - 1);
+    if (lva_nd != 0) {
+      x = q->r_ms[lva_nd];
+      while (x != 0 && q->tier[x] == pt) x = q->r_ms[x];
+      // A block of another tier before the run: the sweep starts right after it, so no drawn
+      // position falls into that tier's run. Reaching the head means the run starts there.
+      if (x != 0 && q->tier[x] != pt) {
+        lower = MaxI(lower, q->pms[x]);
+        start = q->pms[x];
+      }
+    }
+  }
+
+  // Fronts at the start: the bottom and left-going fronts at their heads, the top and
+  // right-going fronts at their tails. Without a block of ptier after lva the top and
+  // left-going fronts are empty.
+  int b = 0, bn = L->lptr_bf[0];
+  int l = 0, ln = ss.reverse_empty ? kEnd : L->lptr_lf[0];
+  int t = ss.reverse_empty ? 0 : L->lptr_tr[kEnd], tn = nmate[t];
+  int r = L->lptr_rr[kEnd], rn = nmate[r];
+  int end = Min4(bn, ln, tn, rn);
+
+  Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, CursorOf(p_nobj, 0, true), CursorOf(p_nobj, 1, false)};
+  while (start <= upper) {
+    CheckInterval(start, end);
+    if (end >= lower) Evaluate(s, b, l, t, r, start, end, upper);
+    if (bn == end) {
+      b = bn;
+      bn = L->lptr_bf[b];
+    }
+    if (ln == end) {
+      l = ln;
+      ln = L->lptr_lf[l];
+    }
+    if (tn == end) {
+      t = L->lptr_tr[t];
+      tn = nmate[t];
+    }
+    if (rn == end) {
+      r = L->lptr_rr[r];
+      rn = nmate[r];
+    }
+    start = end;
+    end = Min4(bn, ln, tn, rn);
+  }
+  return 0;
+}
+
+int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands, LdtWgt* p_ldtwgt,
+              DualSeq* p_dualseq, NetRel* p_nobj, LevelList* p_llists, FPPARAMETERS* p_param) {
+  (void)p_ldtwgt;
+  const DualSeq* q = p_dualseq;
+  const LevelList* L = p_llists;
+  const int n = ss.n;
+  const int mv = p_movcell->id;
+  const int pt = ptier_in;
+  const int nd = lva_nd;
+  const int s_b = p_param->srchlvl_b;
+
+  // The ms positions of ptier's run around nd.
+  int tu = n + 1, tl = 0;
+  if (tier_no > 1) {
+    int x = q->ms[nd];
+    while (x != 0 && q->tier[x] == pt) x = q->ms[x];
+    tu = q->pms[q->r_ms[x]];
+    if (nd != 0) {
+      x = q->r_ms[nd];
+      while (x != 0 && q->tier[x] == pt) x = q->r_ms[x];
+      tl = q->pms[q->ms[x]];
+    }
+  }
+  const int far = n / 5 - std::abs(lva - q->pps[mv]);
+
+  // Upward sweep over ms positions from nd's level.
+  {
+    const int lower = MaxI(tl, MaxI(1, q->pms[mv] - s_b));
+    const int upper = MinI(MinI(tu, lvl_p1), MinI(n, q->pms[mv] + s_b));
+    int start = lvb;
+    int b = lvb, bn = lvb_p1;
+    int l = lvl_m1, ln = L->lptr_lf[lvl_m1];
+    int t = lvt_m1, tn = nmate[lvt_m1];
+    int r = lvr_m1, rn = nmate[lvr_m1];
+    int end = Min4(bn, ln, tn, rn);
+    Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, CursorOf(p_nobj, 0, true), CursorOf(p_nobj, 1, false)};
+    while (start <= upper) {
+      CheckInterval(start, end);
+      if (end >= lower && (accept == 0 || std::abs(start - q->pms[mv]) > far))
+        Evaluate(s, b, l, t, r, start, end, upper);
+      if (bn == end) {
+        b = bn;
+        bn = L->lptr_bf[b];
+      }
+      if (ln == end) {
+        l = ln;
+        ln = L->lptr_lf[l];
+      }
+      if (tn == end) {
+        t = L->lptr_tr[t];
+        tn = nmate[t];
+      }
+      if (rn == end) {
+        r = L->lptr_rr[r];
+        rn = nmate[r];
+      }
+      start = end;
+      end = Min4(bn, ln, tn, rn);
+    }
+  }
+
+  // Downward sweep in mirrored levels q = n+1 - ms position from nd's mirrored level.
+  {
+    const int qm = n + 1 - q->pms[mv];
+    int lower = MaxI(0, qm - s_b);
+    int upper = MinI(MinI(lvt_p1, n), qm + s_b);
+    if (tier_no > 1) {
+      lower = MaxI(lower, n + 1 - tu);
+      upper = MinI(upper, n + 1 - tl);
+    }
+    int start = lvr;
+    int r = lvr, rn = lvr_p1;
+    int t = lvt_m1, tn = L->lptr_tf[lvt_m1];
+    int l = lvl_m1, ln = nmate[lvl_m1];
+    int b = lvb_m1, bn = nmate[lvb_m1];
+    int end = Min4(bn, ln, tn, rn);
+    Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, true, CursorOf(p_nobj, 0, false), CursorOf(p_nobj, 1, true)};
+    while (start <= upper) {
+      CheckInterval(start, end);
+      if (end >= lower && (accept == 0 || std::abs(qm - start) > far)) Evaluate(s, b, l, t, r, start, end, upper);
+      if (rn == end) {
+        r = rn;
+        rn = L->lptr_rf[r];
+      }
+      if (tn == end) {
+        t = tn;
+        tn = L->lptr_tf[t];
+      }
+      if (ln == end) {
+        l = L->lptr_lr[l];
+        ln = nmate[l];
+      }
+      if (bn == end) {
+        b = L->lptr_br[b];
+        bn = nmate[b];
+      }
+      start = end;
+      end = Min4(bn, ln, tn, rn);
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// At a tier boundary of the sweep: the moving block becomes the first block of block next's
+// tier. Empties the forward fronts, re-establishes next's tier in the reverse fronts, and
+// sweeps all ms positions of that tier's run.
+void EnterTier(int next, BLOCK* mc, InsPtCands* ip, DualSeq* q, LevelList* L, FPPARAMETERS* p) {
+  ResetForwardFronts(L);
+  RestoreLptrTL(next, ss.blka, q, L);
+  lva_nd = next;
+  ptier = q->tier[next];
+  SetTierCost(mc, q, p);
+  ss.reverse_empty = false;
+  FindOptI(ptier, mc, ip, &search_ldtwgt, q, &search_netrel, L, p);
+}
+
+}  // namespace
+
+int FindInsPoint(BLOCK* p_movcell, int accept, InsPtCands* p_ipcands, BLOCK** blka, PIN** pada, DualSeq* p_dualseq,
+                 LevelList* p_llists, NORMPARA* p_normp, FPPARAMETERS* p_param) {
+  DualSeq* q = p_dualseq;
+  LevelList* L = p_llists;
+  BLOCK* mc = p_movcell;
+  const int n = blka[0]->blk_no;
+  const int mv = mc->id;
+  ss.blka = blka;
+  ss.n = n;
+  ss.saves = 0;
+  ss.reverse_empty = false;
+
+  // The packing without the block, block centres, pads at the new chip size, and the growth
+  // tables of the fixed blocks.
+  CalCoords(blka, q, mv, L, p_btree, p_rtree, search_vpred, search_hpred, &mxdstv, &mxdsth);
+  SetCellPos(mxdsth, mxdstv, 1, blka, pada, q, L, p_normp);
+  SetAreaP(blka, 1, mc->h, mc->w, q->r_ps, q->pms, L->ldst_b, search_vpred, search_ldtwgt.b0, search_ldtwgt.b1,
+           p_param);
+  SetAreaP(blka, 0, mc->w, mc->h, q->r_ps, q->pr_ms, L->ldst_r, search_hpred, search_ldtwgt.r0, search_ldtwgt.r1,
+           p_param);
+
+  if (p_param->opt_wire) SetPLfunc(mv, mxdsth, mxdstv, blka, pada, &search_netrel, p_param);
+
+  o_via_cost = cell_via_cost = 0;
+  if (tier_no > 1 && p_param->wgt_via > 0) o_via_cost = CountInterLayerViasForCell(mc, q, q->tier[mv], tier_no);
+
+  // ps window, then the reverse packing of every block at or after its lower end.
+  int lbd = 0, ubd = n;
+  if (mc->fixed) PsLUBound(q, blka, mv, &lbd, &ubd);
+  lbd = MaxI(lbd, q->pps[mv] - p_param->srchlvl_a);
+  ubd = MinI(ubd, q->pps[mv] + p_param->srchlvl_a);
+  CalCoords_TR(blka, ndpos_y_top, ndpos_x_lft, q, L, p_btree, p_rtree, n + 1 - lbd);
+
+  ResetCandidates(p_ipcands);
+  ResetForwardFronts(L);
+  lva = lva_nd = 0;
+  tier_change_flag = 0;
+
+  // Blocks before the window go into the forward fronts without evaluation.
+  while (lva < lbd - 1) {
+    const int nd = q->ps[lva_nd];
+    if (nd == 0) break;
+    if (q->tier[nd] != q->tier[lva_nd]) ResetForwardFronts(L);
+    lva = q->pps[nd];
+    lva_nd = nd;
+    SetLptr(nd, 0, blka, q, L);
+  }
+
+  // First insertion point: after lva_nd, on its tier. When the next block lies on another tier,
+  // lva_nd's tier has no block left in the reverse fronts, and the start of the next tier is
+  // tried at once.
+  const int anchor = lva_nd;
+  const int after = q->ps[anchor];
+  ptier = q->tier[anchor];
+  SetTierCost(mc, q, p_param);
+  ss.reverse_empty = after == 0 || q->tier[after] != ptier;
+  FindOptI(ptier, mc, p_ipcands, &search_ldtwgt, q, &search_netrel, L, p_param);
+  tier_change_flag = 1;
+  if (after != 0 && q->tier[after] != q->tier[anchor]) EnterTier(after, mc, p_ipcands, q, L, p_param);
+
+  // Every following block: insertion right after it, then at a tier boundary the start of the
+  // next tier.
+  for (int cur = anchor;;) {
+    const int nd = q->ps[cur];
+    lva = nd != 0 ? q->pps[nd] : n + 1;
+    if (nd == 0 || lva > ubd) break;
+    lva_nd = nd;
+    SetLptr(nd, 1, blka, q, L);
+    ptier = q->tier[nd];
+    FindOptII(ptier, mc, accept, p_ipcands, &search_ldtwgt, q, &search_netrel, L, p_param);
+    const int next = q->ps[nd];
+    if (next != 0 && q->tier[next] != q->tier[nd]) EnterTier(next, mc, p_ipcands, q, L, p_param);
+    cur = nd;
+  }
+  return 0;
+}
