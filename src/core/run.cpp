@@ -8,9 +8,13 @@
 #include "core/fileio.h"
 #include "core/globals.h"
 #include "core/initial.h"
+#include "floorplan/anneal.h"
 #include "floorplan/dcl.h"
 #include "floorplan/fixed.h"
 #include "floorplan/objective.h"
+#include "floorplan/optimizer.h"
+#include "floorplan/search.h"
+#include "floorplan/select.h"
 #include "floorplan/sequence.h"
 
 namespace {
@@ -125,6 +129,8 @@ namespace {
 LevelList* p_llists = nullptr;
 DualSeq* p_dualseq = nullptr;
 DualSeq* p_optdseq = nullptr;
+OptSolution* p_optsol = nullptr;
+InsPtCands* p_ipcands = nullptr;
 
 void AllocateWorkAreas(int n) {
   // Level lists first, then the scratch arrays of the move evaluation.
@@ -142,8 +148,10 @@ void AllocateWorkAreas(int n) {
   // Per-tier outline records.
   tiera = AllocZeroed<BLOCK*>(static_cast<size_t>(tier_no), "Failed to calloc memory!");
   for (int i = 0; i < tier_no; i++) tiera[i] = AllocZeroed<BLOCK>(1, "Failed to calloc memory!");
-  // Level trees, undo record, empty pre-placed tables, the working pair and its best copy.
+  // Level trees, undo record, best-solution snapshot and insertion candidates, empty
+  // pre-placed tables, the working pair and its best copy.
   if (!InitLevelTrees(n) || !InitUndoStack()) exit(1);
+  if (!InitMoveWorkAreas(&p_optsol, &p_ipcands)) exit(1);
   mt_fixed = nullptr;
   fixed_num = 0;
   p_dualseq = NewDualSeq(n, 1, "Faile to malloc memory for p_dualseq!");
@@ -183,6 +191,11 @@ void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* p_nor
   CalCoords(blka, p_dualseq, 0, p_llists, p_btree, p_rtree, ldt_pred_v, ldt_pred_h, &mxdstva, &mxdstha);
   p_param->writr = 0;
   sa_flag = p_param->opt_method;
+  if (sa_flag != 0)
+    SimulatedAnnealing(blka, neta, pada, p_dualseq, p_optdseq, p_optsol, p_ipcands, p_llists, p_normp, p_param);
+  else
+    Optimize(itr_lmt, blka, neta, pada, p_dualseq, p_optdseq, p_optsol, p_ipcands, p_llists, p_normp, p_param);
+  RestoreOptG(blka, pada, p_dualseq, p_optdseq, p_optsol);
   if (tier_no > 1) inter_layer_vias = CountInterLayerVias(p_design->p_inet, p_dualseq, tier_no);
   et = GetCpuTime();
   printf("Time consumed: %f seconds.\n", (et - bt) / 1000.0);
@@ -203,4 +216,8 @@ void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* p_nor
   printf("\nBegin inter-layer via planning......\n");
 }
 
-void ReleaseRunWorkAreas() {}
+void ReleaseRunWorkAreas() {
+  ReleaseMoveWorkAreas(p_optsol, p_ipcands);
+  p_optsol = nullptr;
+  p_ipcands = nullptr;
+}
