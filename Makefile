@@ -21,7 +21,7 @@ run: build
 	@cp -r examples/. $(RUNDIR)/
 	@cd $(RUNDIR) && $(CURDIR)/$(BUILD)/floorplanner
 	@echo
-	@echo "Outputs are in $(RUNDIR) (result table n100_*.txt, gnuplot scripts and cell.dat in $(RUNDIR)/n100-fp)."
+	@echo "Outputs are in $(RUNDIR): the result table n100_*.txt there; the gnuplot scripts n100_layer_<tier>.plt (one per tier; view with: gnuplot $(RUNDIR)/n100-fp/n100_layer_0.plt) and the block boxes cell.dat in $(RUNDIR)/n100-fp."
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
