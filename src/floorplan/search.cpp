@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "floorplan/edits.h"
 #include "floorplan/fixed.h"
+#include "floorplan/search_cost.h"
 #include "floorplan/select.h"
 
 int lva = 0;
@@ -231,10 +232,10 @@ double WsDeviation(double A) {
   return dev;
 }
 
-double AreaCost(double H, double W, FPPARAMETERS* p) {
+double AreaCost(double H, double W, const FPPARAMETERS* p) {
   const double ev = Max(0.0, Max(mxdstv - shape_v, H - shape_v));
   const double eh = Max(0.0, Max(mxdsth - shape_h, W - shape_h));
-  return ObjValueM(ev, eh, H, W, p);
+  return searchcost::AreaCost(ev, eh, H, W, p);
 }
 
 // One sweep over ms intervals: the cursors of the two wire functions and how a drawn position
@@ -246,8 +247,51 @@ struct Sweep {
   FPPARAMETERS* p;
   int tier;
   bool mirrored;  // positions are mirrored levels q = n+1 - ms position; idb = n - q
-  Cursor cx, cy;
+  Cursor& cx;
+  Cursor& cy;
+  searchcost::BeatsTest beats;
 };
+
+// The cursors of the two wire functions of the current search. They always land on the last
+// node at or below the position asked for, so they carry over from one sweep to the next.
+Cursor search_cx, search_cy;
+
+// Wire-function values already taken at a front level during the current search: the sweeps
+// come back to the same levels many times, and a level asked again at the same position gives
+// the value the cursor gave before.
+struct WireMemo {
+  unsigned stamp[FP_LEVELS];
+  double at[FP_LEVELS];
+  double value[FP_LEVELS];
+};
+WireMemo memo_x, memo_y;
+unsigned memo_stamp = 0;
+
+inline double WireAt(WireMemo& memo, Cursor& c, int level, double pos) {
+  if (memo.stamp[level] == memo_stamp && memo.at[level] == pos) return memo.value[level];
+  const double v = c.At(pos);
+  memo.stamp[level] = memo_stamp;
+  memo.at[level] = pos;
+  memo.value[level] = v;
+  return v;
+}
+
+// Start of a search: values taken before belong to other functions.
+void ForgetWireValues() {
+  if (++memo_stamp == 0) {
+    for (int k = 0; k < FP_LEVELS; ++k) memo_x.stamp[k] = memo_y.stamp[k] = 0;
+    memo_stamp = 1;
+  }
+}
+
+// The cursors on the functions of p_nobj (fresh ones, and no remembered values, when the sweep
+// is handed other functions).
+void BindCursors(const NetRel* p_nobj) {
+  if (search_cx.pos == p_nobj->fnpos_x && search_cy.pos == p_nobj->fnpos_y) return;
+  search_cx = CursorOf(p_nobj, 0, false);
+  search_cy = CursorOf(p_nobj, 1, false);
+  ForgetWireValues();
+}
 
 void Save(Sweep& s, int start, int end, int upper, double H, double W, int dir, double dev, double acost,
           double ntlen) {
@@ -271,8 +315,8 @@ void Evaluate(Sweep& s, int b, int l, int t, int r, int start, int end, int uppe
   const double W = x0 + mc->w + L->ldst_l[l];
   double ntlen = 0.0;
   if (p->opt_wire) {
-    const double fx = s.cx.At(L->ldst_r[r]);
-    const double fy = s.cy.At(L->ldst_b[b]);
+    const double fx = WireAt(memo_x, s.cx, r, L->ldst_r[r]);
+    const double fy = WireAt(memo_y, s.cy, b, L->ldst_b[b]);
     ntlen = fx + fy;
   }
   const double dev = (tier_no > 1 && p->opt_ws_dist) ? WsDeviation(H * W) : 0.0;
@@ -284,7 +328,7 @@ void Evaluate(Sweep& s, int b, int l, int t, int r, int start, int end, int uppe
   // kept one (or the upper sentinel while the list has room). The turned shape is tried against
   // the same slot; when the list was empty it is kept too if there is room for it.
   const bool empty = ss.saves == 0;
-  if (empty || improvement(ip->optacost[m], acost, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost, p) > 0)
+  if (empty || s.beats(ip->optacost[m], acost, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost))
     Save(s, start, end, upper, H, W, mc->dir, dev, acost, ntlen);
 
   if (p->rotate && mc->fixed < 2) {
@@ -292,9 +336,47 @@ void Evaluate(Sweep& s, int b, int l, int t, int r, int start, int end, int uppe
     const double Wr = x0 + mc->h + L->ldst_l[l];
     const double acost_r = AreaCost(Hr, Wr, p);
     const bool room = empty && ss.saves < p->ipcand_lmt;
-    if (room ||
-        improvement(ip->optacost[m], acost_r, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost, p) > 0)
+    if (room || s.beats(ip->optacost[m], acost_r, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost))
       Save(s, start, end, upper, Hr, Wr, mc->dir ^ 1, dev, acost_r, ntlen);
+  }
+}
+
+// The ms positions of the first and the last block of tier pt's run of ms, found from block nd of
+// that run. The pair does not change during a search, so each tier's run is walked once.
+struct TierRunMemo {
+  unsigned stamp[FP_MAX_TIERS];
+  int first[FP_MAX_TIERS];
+  int last[FP_MAX_TIERS];
+};
+TierRunMemo tier_runs;
+unsigned tier_run_stamp = 0;
+
+void TierRun(const DualSeq* q, int nd, int pt, int* tl, int* tu) {
+  const bool known = pt >= 0 && pt < FP_MAX_TIERS && tier_runs.stamp[pt] == tier_run_stamp;
+  if (!known) {
+    int x = q->ms[nd];
+    while (x != 0 && q->tier[x] == pt) x = q->ms[x];
+    const int last = q->pms[q->r_ms[x]];
+    x = q->r_ms[nd];
+    while (x != 0 && q->tier[x] == pt) x = q->r_ms[x];
+    const int first = q->pms[q->ms[x]];
+    if (pt < 0 || pt >= FP_MAX_TIERS) {
+      *tl = first;
+      *tu = last;
+      return;
+    }
+    tier_runs.stamp[pt] = tier_run_stamp;
+    tier_runs.first[pt] = first;
+    tier_runs.last[pt] = last;
+  }
+  *tl = tier_runs.first[pt];
+  *tu = tier_runs.last[pt];
+}
+
+void ForgetTierRuns() {
+  if (++tier_run_stamp == 0) {
+    for (int t = 0; t < FP_MAX_TIERS; ++t) tier_runs.stamp[t] = 0;
+    tier_run_stamp = 1;
   }
 }
 
@@ -338,7 +420,8 @@ int SaveIpCand(InsPtCands* p_ipcands, double obj, int ida, int idb, int tier, in
   if (i < 1) i = 1;
   CopySlot(ip, i, i + 1, ws);
   --i;
-  while (i >= 1 && improvement(ip->optacost[i], acost, ip->optntlen[i], ntlen, ip->optcellvia[i], cellvia, p_param) > 0) {
+  while (i >= 1 &&
+         searchcost::Gain(ip->optacost[i], acost, ip->optntlen[i], ntlen, ip->optcellvia[i], cellvia, p_param) > 0) {
     CopySlot(ip, i, i + 1, ws);
     --i;
   }
@@ -509,7 +592,8 @@ int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ld
   int r = L->lptr_rr[kEnd], rn = nmate[r];
   int end = Min4(bn, ln, tn, rn);
 
-  Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, CursorOf(p_nobj, 0, true), CursorOf(p_nobj, 1, false)};
+  BindCursors(p_nobj);
+  Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, search_cx, search_cy, searchcost::BeatsTest(p_param)};
   while (start <= upper) {
     CheckInterval(start, end);
     if (end >= lower) Evaluate(s, b, l, t, r, start, end, upper);
@@ -546,19 +630,11 @@ int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands,
   const int nd = lva_nd;
   const int s_b = p_param->srchlvl_b;
 
-  // The ms positions of ptier's run around nd.
+  // The ms positions of the last and the first block of ptier's run, which holds nd.
   int tu = n + 1, tl = 0;
-  if (tier_no > 1) {
-    int x = q->ms[nd];
-    while (x != 0 && q->tier[x] == pt) x = q->ms[x];
-    tu = q->pms[q->r_ms[x]];
-    if (nd != 0) {
-      x = q->r_ms[nd];
-      while (x != 0 && q->tier[x] == pt) x = q->r_ms[x];
-      tl = q->pms[q->ms[x]];
-    }
-  }
+  if (tier_no > 1) TierRun(q, nd, pt, &tl, &tu);
   const int far = n / 5 - std::abs(lva - q->pps[mv]);
+  BindCursors(p_nobj);
 
   // Upward sweep over ms positions from nd's level.
   {
@@ -570,7 +646,7 @@ int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands,
     int t = lvt_m1, tn = nmate[lvt_m1];
     int r = lvr_m1, rn = nmate[lvr_m1];
     int end = Min4(bn, ln, tn, rn);
-    Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, CursorOf(p_nobj, 0, true), CursorOf(p_nobj, 1, false)};
+    Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, search_cx, search_cy, searchcost::BeatsTest(p_param)};
     while (start <= upper) {
       CheckInterval(start, end);
       if (end >= lower && (accept == 0 || std::abs(start - q->pms[mv]) > far))
@@ -611,7 +687,7 @@ int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands,
     int l = lvl_m1, ln = nmate[lvl_m1];
     int b = lvb_m1, bn = nmate[lvb_m1];
     int end = Min4(bn, ln, tn, rn);
-    Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, true, CursorOf(p_nobj, 0, false), CursorOf(p_nobj, 1, true)};
+    Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, true, search_cx, search_cy, searchcost::BeatsTest(p_param)};
     while (start <= upper) {
       CheckInterval(start, end);
       if (end >= lower && (accept == 0 || std::abs(qm - start) > far)) Evaluate(s, b, l, t, r, start, end, upper);
@@ -677,6 +753,10 @@ int FindInsPoint(BLOCK* p_movcell, int accept, InsPtCands* p_ipcands, BLOCK** bl
            p_param);
 
   if (p_param->opt_wire) SetPLfunc(mv, mxdsth, mxdstv, blka, pada, &search_netrel, p_param);
+  search_cx = CursorOf(&search_netrel, 0, false);
+  search_cy = CursorOf(&search_netrel, 1, false);
+  ForgetWireValues();
+  ForgetTierRuns();
 
   o_via_cost = cell_via_cost = 0;
   if (tier_no > 1 && p_param->wgt_via > 0) o_via_cost = CountInterLayerViasForCell(mc, q, q->tier[mv], tier_no);
