@@ -131,6 +131,58 @@ TEST(WireFunction, EqualsDirectSumOfDistancesToNetBoxes) {
   }
 }
 
+// The older form: every pin of the net at its block's position, no test for an empty box, so a
+// net that reaches no other pin adds w times the whole box [0, width] as well.
+TEST(WireFunction, OlderFormSumsEveryEntry) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    WorldSpec spec;
+    spec.seed = 60 + seed;
+    spec.n = 10;
+    spec.pads = 3;
+    spec.nets = 25;
+    spec.repeats = true;
+    MoveWorld w(spec);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> pos(0.0, 30.0);
+    const double dsth = 40.0, dstv = 35.0;
+    for (int i = 1; i <= w.n; ++i) {
+      blka[i]->x = pos(rng);
+      blka[i]->y = pos(rng);
+    }
+    for (size_t k = 1; k < w.d.pads.size(); ++k) {
+      w.d.pads[k]->x = pos(rng);
+      w.d.pads[k]->y = pos(rng);
+    }
+    static NetRel rel;
+    for (int m = 1; m <= w.n; ++m) {
+      SetPLfunc_old(m, dsth, dstv, blka, pada, &rel, &w.prm);
+      for (int k = 0; k < 25; ++k) {
+        const double x = std::uniform_real_distribution<double>(0.0, dsth)(rng);
+        double sx = 0, sy = 0;
+        for (const NETLIST* nl = blka[m]->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
+          double xmin = dsth, xmax = 0, ymin = dstv, ymax = 0;
+          for (const PINLIST* pl = nl->p_net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
+            const PIN* pin = pl->p_pin;
+            if (pin->id == 0 && pin->p_blk->id == m) continue;
+            const double px = pin->id == 0 ? pin->p_blk->x : pin->x, py = pin->id == 0 ? pin->p_blk->y : pin->y;
+            xmin = std::min(xmin, px);
+            xmax = std::max(xmax, px);
+            ymin = std::min(ymin, py);
+            ymax = std::max(ymax, py);
+          }
+          xmax = std::min(xmax, dsth);
+          ymax = std::min(ymax, dstv);
+          const double wgt = nl->p_net->w;
+          sx += wgt * (std::max(0.0, xmin - x) + std::max(0.0, x - xmax));
+          sy += wgt * (std::max(0.0, ymin - x) + std::max(0.0, x - ymax));
+        }
+        EXPECT_TRUE(Near(PLfuncValue(&rel, 0, x), sx)) << "seed " << seed << " block " << m << " x " << x;
+        EXPECT_TRUE(Near(PLfuncValue(&rel, 1, x), sy)) << "seed " << seed << " block " << m << " y " << x;
+      }
+    }
+  }
+}
+
 // A block with more net entries than the wire function has breakpoints: nothing is written
 // past the record, and the function keeps the total slope of every net at both ends.
 TEST(WireFunction, ManyNetEntriesStayInsideTheRecord) {
@@ -201,6 +253,30 @@ TEST(CandidateList, OrderedBoundedAndOneDrawPerSave) {
       UndoRemove(m, w.q, p_stacks);
     }
   }
+}
+
+// A limit beyond the list's slots never writes past them: the list holds at most 2998
+// candidates, and the neighbouring arrays keep their sentinels.
+TEST(CandidateList, LimitBeyondTheSlotsIsCapped) {
+  static InsPtCands ip;
+  ip.optacost[0] = ip.optntlen[0] = ip.objval[0] = -2147483647.0;
+  ip.optcellvia[0] = -2147483647;
+  ip.optacost[1] = ip.optntlen[1] = ip.objval[1] = 2147483647.0;
+  ip.optcellvia[1] = 2147483647;
+  ip.opmax = 1;
+  FPPARAMETERS p{};
+  InitParameters(&p);
+  p.ipcand_lmt = 5000;
+  p.opt_ws_dist = 1;
+  int sv[FP_MAX_TIERS] = {0};
+  double area[FP_MAX_TIERS] = {0};
+  for (int k = 0; k < 4000; ++k)
+    SaveIpCand(&ip, 0.0, k, k, 0, 0, 1.0, 1.0, 0, 0.0, sv, area, &p, 5000.0 - k, 0.0, 0);
+  EXPECT_EQ(ip.opmax, FP_IPCAND_SLOTS - 2);
+  EXPECT_EQ(ip.optacost[1], 1001.0);  // the best, saved last
+  EXPECT_EQ(ip.optntlen[0], -2147483647.0);
+  EXPECT_EQ(ip.optcellvia[0], -2147483647);
+  for (int i = 1; i < ip.opmax; ++i) ASSERT_LT(ip.optacost[i], ip.optacost[i + 1]);
 }
 
 // When every place costs the same, the list fills up against the upper sentinel and then keeps
@@ -364,6 +440,42 @@ TEST(MultiTierSearch, EmptiedLowestTierCanBeRefilled) {
   }
   EXPECT_TRUE(tier0);
   EXPECT_TRUE(tier1_head);
+}
+
+// With the white-space distribution on, every candidate carries the per-boundary via change and
+// per-tier area change of moving the block to its tier, and a finite deviation even where a
+// boundary has no vias.
+TEST(MultiTierSearch, WhiteSpaceFiguresGoWithEachCandidate) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    WorldSpec spec;
+    spec.seed = 300 + seed;
+    spec.n = 14;
+    spec.tiers = 3;
+    spec.nets = seed % 2 ? 20 : 2;  // few nets: some boundaries without vias
+    MoveWorld w(spec);
+    w.prm.opt_ws_dist = 1;
+    w.prm.ipcand_lmt = 8;
+    w.prm.rotate = 1;
+    CountInterLayerVias(blka[0]->p_inet, w.q, tier_no, la_sv_num);
+    CountNetBlockAreaForEachLayer(blka[0], w.q, tier_no, la_net_area);
+    for (int m = 1; m <= w.n; m += 2) {
+      w.Search(m);
+      for (int i = 1; i <= w.Saved(); ++i) {
+        const InsPtCands* ip = w.ip;
+        int sv[FP_MAX_TIERS];
+        double area[FP_MAX_TIERS];
+        ChangeForCellMove(w.work, w.q, ip->opttier[i], tier_no, sv, area);
+        for (int t = 0; t < tier_no; ++t) {
+          EXPECT_EQ(ip->sv_change[i][t], sv[t]) << "seed " << seed << " block " << m << " slot " << i;
+          EXPECT_EQ(ip->area_change[i][t], area[t]) << "seed " << seed << " block " << m << " slot " << i;
+        }
+        EXPECT_EQ(ip->optvia[i], sv[0]);
+        EXPECT_TRUE(std::isfinite(ip->optwsdist[i]));
+        EXPECT_GE(ip->optwsdist[i], 0.0);
+      }
+      UndoRemove(m, w.q, p_stacks);
+    }
+  }
 }
 
 TEST(Foffset, DrawsInsideTheIntervalAndStopsOnAnEmptyOne) {
