@@ -86,7 +86,8 @@ TEST(IndexArrays, PadsAreRenumberedAfterTheBlocks) {
   EXPECT_EQ(ntmax, 1);
 }
 
-const char* kPrm = "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 1\nend\n";
+// No annealing steps: these tests are about input and start-up.
+const char* kPrm = "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 1\nstart_tempe 100\nend_tempe 100\nend\n";
 
 TEST(Driver, ReadsTheRealN100) {
   FP_REQUIRE_SHARED_DATA(data);
