@@ -437,6 +437,41 @@ TEST_P(FloorplanRun, EndToEnd) {
   }
 }
 
+// The bundled example floorplans on two tiers with its own parameter files; the fast one fits the
+// 15% white-space outline.
+TEST(BundledExample, FloorplansOnTwoTiers) {
+  struct Case {
+    const char* prm;
+    bool must_fit;
+  } cases[] = {{"fl.prm", false}, {"fl.prm.fast", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prm);
+    ScratchDir dir;
+    for (const char* f : {"n100.blocks", "n100.pl", "n100.nets"})
+      fptest::CopyFile(std::string(FP_SOURCE_DIR) + "/examples/" + f, dir / f);
+    fptest::CopyFile(std::string(FP_SOURCE_DIR) + "/examples/" + c.prm, dir / "fl.prm");
+    fptest::MakeDir(dir / "n100-fp");
+    fptest::MakeDir(dir / "data");
+    const fptest::RunResult r = RunFloorplanner(dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - 26), " *** normally terminated.\n");
+    EXPECT_NE(r.out.find("Initial Inter Layer Via Number: "), std::string::npos);
+    std::vector<Box> boxes;
+    std::vector<std::string> errors;
+    const Figures got = Recompute(dir.path(), 2, &boxes, &errors);
+    for (const std::string& e : errors) ADD_FAILURE() << e;
+    ASSERT_EQ(boxes.size(), 30u);
+    double outline_w = 0, outline_h = 0;
+    const size_t at = r.out.find("Fixed-outline: ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(sscanf(r.out.c_str() + at, "Fixed-outline: %lf X %lf", &outline_w, &outline_h), 2);
+    if (c.must_fit) {
+      EXPECT_LE(got.W, outline_w) << r.out;
+      EXPECT_LE(got.H, outline_h) << r.out;
+    }
+  }
+}
+
 std::vector<RunCase> Cases() {
   std::vector<RunCase> v;
   for (const char* circuit : {"n10", "n100", "ami33"})
