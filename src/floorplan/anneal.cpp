@@ -99,7 +99,8 @@ int SimulatedAnnealing(BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_dualseq,
   const int n = blka[0]->blk_no;
 
   // Moves per temperature and the cooling factor in single precision.
-  const int M = static_cast<int>(p->iteration / 100.0 * n);
+  const double moves = p->iteration / 100.0 * n;
+  const int M = moves < 2147483647.0 ? static_cast<int>(moves) : 2147483647;
   const float cool = static_cast<float>(p->sa_cool_r);
   T = p->start_t;
 
@@ -121,6 +122,9 @@ int SimulatedAnnealing(BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_dualseq,
     if (M - 1 < 1) {
       printf("Annealing: fewer than one move per temperature (iterations %d%% of %d blocks); no move is made.\n",
              p->iteration, n);
+      movable = false;
+    } else if (!(cool < 1.0f)) {
+      printf("Annealing: cooling ratio %.2f does not lower the temperature; no move is made.\n", p->sa_cool_r);
       movable = false;
     } else if (!AnyDrawable(blka, q, n)) {
       printf("Annealing: no movable block shares its tier with another block; no move is made.\n");

@@ -22,8 +22,8 @@ extern int T;
 // the end. On return the snapshot (p_optsol, p_optdseq) holds the best accepted solution, or
 // the current one when no move was accepted; inter_layer_vias, mxdstha and mxdstva describe
 // the last accepted move. A design without a movable block that shares its tier run with
-// another block, or a schedule of fewer than one move per temperature, prints one line and
-// makes no move. Returns 0.
+// another block, a schedule of fewer than one move per temperature, or a cooling ratio that does
+// not lower the temperature (1 or more) prints one line and makes no move. Returns 0.
 int SimulatedAnnealing(BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_dualseq, DualSeq* p_optdseq,
                        OptSolution* p_optsol, InsPtCands* p_ipcands, LevelList* p_llists, NORMPARA* p_normp,
                        FPPARAMETERS* p_param);

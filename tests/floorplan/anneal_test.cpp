@@ -143,6 +143,7 @@ TEST(Schedule, DegenerateSchedulesMakeNoMove) {
       {"start below end", 50, 100, 3000, false},
       {"one move per temperature less one", 50000, 100, 15, true},  // M = 1
       {"no move per temperature", 50000, 100, 1, true},              // M = 0
+      {"no cooling", 50000, 100, 3000, true},                        // sa_cool_r 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,6 +151,7 @@ TEST(Schedule, DegenerateSchedulesMakeNoMove) {
     w.prm.start_t = c.start_t;
     w.prm.end_t = c.end_t;
     w.prm.iteration = c.iteration;
+    if (std::string(c.what) == "no cooling") w.prm.sa_cool_r = 1.0;
     std::vector<int> ps = seqtest::Order(w.q->ps), ms = seqtest::Order(w.q->ms);
     optsize_h = optsize_v = 2147483647.0;
     const unsigned long long before = genrand_draw_count();
