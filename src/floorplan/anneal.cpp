@@ -146,18 +146,7 @@ int SimulatedAnnealing(BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_dualseq,
       } while (!Drawable(blka[m], m, q));
       mvcel = m;
 
-      const BLOCK* b = blka[m];
-      work->id = b->id;
-      work->fixed = b->fixed;
-      work->dir = b->dir;
-      work->x_min = b->x_min;
-      work->x_max = b->x_max;
-      work->y_min = b->y_min;
-      work->y_max = b->y_max;
-      work->w = b->w;
-      work->h = b->h;
-      work->p_enet_list = b->p_enet_list;
-      work->area = b->area;
+      CopyMovingBlock(work, blka[m]);
 
       RemoveCell(m, q, p_stacks);
       FindInsPoint(work, 0, ip, blka, pada, q, p_llists, p_normp, p);

@@ -504,3 +504,17 @@ void ReleaseMoveWorkAreas(OptSolution* p_optsol, InsPtCands* p_ipcands) {
   free(p_optsol);
   free(p_ipcands);
 }
+
+void CopyMovingBlock(BLOCK* work, const BLOCK* b) {
+  work->id = b->id;
+  work->fixed = b->fixed;
+  work->dir = b->dir;
+  work->x_min = b->x_min;
+  work->x_max = b->x_max;
+  work->y_min = b->y_min;
+  work->y_max = b->y_max;
+  work->w = b->w;
+  work->h = b->h;
+  work->p_enet_list = b->p_enet_list;
+  work->area = b->area;
+}

@@ -25,6 +25,10 @@ typedef struct tagOptSolution {
 int SetCellPos(double dsth, double dstv, int fl, BLOCK** blka, PIN** pada, DualSeq* p_dualseq, LevelList* p_llists,
                NORMPARA* p_normp);
 
+// Copies into the moving block's working copy what the search and the selection read of the
+// block drawn: id, fixed, dir, the working range, w, h, the net list and the area.
+void CopyMovingBlock(BLOCK* work, const BLOCK* b);
+
 // Evaluates every candidate that FindInsPoint saved by repacking incrementally (UpDist) and
 // recomputing the nets it touches, with all lengths measured from lower-left corners (every
 // block and pad is first put at its corner of the packing without the moving block). Marks the

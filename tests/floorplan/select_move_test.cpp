@@ -362,18 +362,7 @@ TEST(SelectMoveGsrc, N100TwoTiersMovesMatchTheAppliedMoves) {
   for (int k = 0; k < 40; ++k) {
     const int m = 1 + static_cast<int>(rng() % static_cast<unsigned>(n));
     inter_layer_vias = CountInterLayerVias(design->p_inet, q, tier_no);
-    const BLOCK* b = blka[m];
-    work->id = b->id;
-    work->fixed = b->fixed;
-    work->dir = b->dir;
-    work->x_min = b->x_min;
-    work->x_max = b->x_max;
-    work->y_min = b->y_min;
-    work->y_max = b->y_max;
-    work->w = b->w;
-    work->h = b->h;
-    work->p_enet_list = b->p_enet_list;
-    work->area = b->area;
+    CopyMovingBlock(work, blka[m]);
     work->p_parent = design;
     RemoveCell(m, q, p_stacks);
     FindInsPoint(work, 0, ip, blka, pada, q, L, &np, &prm);
