@@ -27,7 +27,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target bench_all
+	@cmake --build $(BUILD) -j$(JOBS) --target bench_all -- --no-print-directory
 
 clean:
 	rm -rf $(BUILD) $(RUNDIR)
