@@ -92,11 +92,7 @@ bool FindCount(FILE* fp, char* buf, const char* key, int* value) {
 }
 
 char* CopyName(const char* s) {
-  char* p = static_cast<char*>(malloc(static_cast<size_t>(CountStr(s))));
-  if (p == nullptr) {
-    printf("Failed to allocate memory for a name!\n");
-    exit(1);
-  }
+  char* p = CallocOrExit<char>(static_cast<size_t>(CountStr(s)), "Failed to allocate memory for a name!");
   strcpy(p, s);
   return p;
 }
@@ -237,6 +233,18 @@ int read_positions(BLOCK* p_design, BLOCKCLASS* p_design_lib, FILE* fp, NORMPARA
   return 0;
 }
 
+namespace {
+
+// A pin-list node for pin, pushed at the head of the net's list.
+void PushPin(NET* net, PIN* pin) {
+  PINLIST* pl = CallocOrExit<PINLIST>(1, "Allocat memeory failed!");
+  pl->p_pin = pin;
+  pl->p_nxt = net->p_pin_list;
+  net->p_pin_list = pl;
+}
+
+}  // namespace
+
 int rw_nets(FILE* nets, FILE* echo, int count, BLOCK* p_design, int blk_no) {
   char line[kLineSize];
   char name[kLineSize], dirn[kLineSize];
@@ -261,14 +269,7 @@ int rw_nets(FILE* nets, FILE* echo, int count, BLOCK* p_design, int blk_no) {
       CheckNameLength(name, 1);
       PIN* pad = find_term(p_design->p_pin, name, blk_no);
       if (pad != nullptr) {
-        PINLIST* pl = static_cast<PINLIST*>(calloc(1, sizeof(PINLIST)));
-        if (pl == nullptr) {
-          printf("Allocat memeory failed!\n");
-          exit(1);
-        }
-        pl->p_pin = pad;
-        pl->p_nxt = net->p_pin_list;
-        net->p_pin_list = pl;
+        PushPin(net, pad);
         pad->d++;
         last_node = pad->id + blk_no;
       } else if (BLOCK* b = find_blk(p_design->p_blk, name)) {
@@ -276,14 +277,7 @@ int rw_nets(FILE* nets, FILE* echo, int count, BLOCK* p_design, int blk_no) {
         pin->p_net = net;
         pin->p_blk = b;
         b->d++;
-        PINLIST* pl = static_cast<PINLIST*>(calloc(1, sizeof(PINLIST)));
-        if (pl == nullptr) {
-          printf("Allocat memeory failed!\n");
-          exit(1);
-        }
-        pl->p_pin = pin;
-        pl->p_nxt = net->p_pin_list;
-        net->p_pin_list = pl;
+        PushPin(net, pin);
         if (third == ':') {
           float xp = -1, yp = -1;
           sscanf(line, "%s %s : %% %f %% %f", name, dirn, &xp, &yp);

@@ -8,12 +8,8 @@
 #include <cstring>
 #include <ctime>
 
-namespace {
-
-// Every record comes zero-filled; a failed allocation ends the run with a message.
-template <typename T>
-T* AllocRecord(const char* failure) {
-  T* p = static_cast<T*>(calloc(1, sizeof(T)));
+void* CallocOrExit(size_t count, size_t size, const char* failure) {
+  void* p = calloc(count == 0 ? 1 : count, size);
   if (p == nullptr) {
     DclError(failure);
     exit(1);
@@ -21,21 +17,19 @@ T* AllocRecord(const char* failure) {
   return p;
 }
 
-}  // namespace
-
-BLOCKCLASS* NewBlkc() { return AllocRecord<BLOCKCLASS>("Failed to allocate memory for BLOCKCLASS!"); }
+BLOCKCLASS* NewBlkc() { return CallocOrExit<BLOCKCLASS>(1, "Failed to allocate memory for BLOCKCLASS!"); }
 
 BLOCK* NewBlk() {
-  BLOCK* p = AllocRecord<BLOCK>("Failed to allocate memory for BLOCK");
+  BLOCK* p = CallocOrExit<BLOCK>(1, "Failed to allocate memory for BLOCK");
   p->scale = 1.0;
   return p;
 }
 
-PINCLASS* NewPinc() { return AllocRecord<PINCLASS>("Failed to allocate memory for PINCLASS!"); }
+PINCLASS* NewPinc() { return CallocOrExit<PINCLASS>(1, "Failed to allocate memory for PINCLASS!"); }
 
-PIN* NewPin() { return AllocRecord<PIN>("Failed to allocate memory for PIN!"); }
+PIN* NewPin() { return CallocOrExit<PIN>(1, "Failed to allocate memory for PIN!"); }
 
-NET* NewNet() { return AllocRecord<NET>("Failed to allocate memory for NET!"); }
+NET* NewNet() { return CallocOrExit<NET>(1, "Failed to allocate memory for NET!"); }
 
 void free_block(BLOCK* p_blk) {
   if (p_blk == nullptr) return;
@@ -75,26 +69,29 @@ void FreeNetList(NET* p_net) {
 
 }  // namespace
 
+namespace {
+
+void FreePinClasses(PINCLASS* pc) {
+  while (pc != nullptr) {
+    PINCLASS* pn = pc->p_nxt;
+    free(pc->name);
+    free(pc);
+    pc = pn;
+  }
+}
+
+}  // namespace
+
 void free_memory(BLOCK* p_design, BLOCKCLASS* p_design_lib, NET* p_extra_nets, NORMPARA* p_normp) {
   if (p_design_lib != nullptr) {
     for (BLOCKCLASS* c = p_design_lib->p_blkc; c != nullptr;) {
       BLOCKCLASS* nx = c->p_nxt;
-      for (PINCLASS* pc = c->p_pinc; pc != nullptr;) {
-        PINCLASS* pn = pc->p_nxt;
-        free(pc->name);
-        free(pc);
-        pc = pn;
-      }
+      FreePinClasses(c->p_pinc);
       free(c->name);
       free(c);
       c = nx;
     }
-    for (PINCLASS* pc = p_design_lib->p_pinc; pc != nullptr;) {
-      PINCLASS* pn = pc->p_nxt;
-      free(pc->name);
-      free(pc);
-      pc = pn;
-    }
+    FreePinClasses(p_design_lib->p_pinc);
     free(p_design_lib->name);
     free(p_design_lib);
   }

@@ -3,6 +3,8 @@
 #ifndef FP_CORE_CIRCUIT_H
 #define FP_CORE_CIRCUIT_H
 
+#include <cstddef>
+
 struct tagSIGVIA;  // a signal via, owned by via planning
 
 struct tagBLOCK;
@@ -119,6 +121,14 @@ NET* NewNet();
 void free_block(BLOCK* p_blk);
 void free_memory(BLOCK* p_design, BLOCKCLASS* p_design_lib, NET* p_extra_nets, NORMPARA* p_normp);
 void free_global();
+
+// count zero-filled objects of size bytes (at least one); on failure prints `failure` as one
+// line and ends the run with status 1.
+void* CallocOrExit(size_t count, size_t size, const char* failure);
+template <typename T>
+T* CallocOrExit(size_t count, const char* failure) {
+  return static_cast<T*>(CallocOrExit(count, sizeof(T), failure));
+}
 
 int DclError(const char* msg);
 int CountStr(const char* s);

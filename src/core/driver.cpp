@@ -1,5 +1,4 @@
 // The run driver: one batch run from the seed to the release of the index arrays.
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,20 +11,6 @@
 #include "core/random.h"
 #include "core/run.h"
 
-namespace {
-
-template <typename T>
-T* AllocArray(size_t count, const char* failure, int status) {
-  T* p = static_cast<T*>(calloc(count == 0 ? 1 : count, sizeof(T)));
-  if (p == nullptr) {
-    DclError(failure);
-    exit(status);
-  }
-  return p;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   (void)argv;
   // 1. Seed the run's one random stream.
@@ -33,16 +18,16 @@ int main(int argc, char** argv) {
   init_genrand(static_cast<unsigned long>(bt));
 
   // 2. Parameters and their defaults.
-  FPPARAMETERS* p_param = AllocArray<FPPARAMETERS>(1, "Failed to allocate memory for the parameters!", 1);
+  FPPARAMETERS* p_param = CallocOrExit<FPPARAMETERS>(1, "Failed to allocate memory for the parameters!");
   InitParameters(p_param);
 
   // 3. The design class, the design record and the scaling record.
   strcpy(infile, "n100");
   BLOCKCLASS* p_design_lib = NewBlkc();
   BLOCK* p_design = NewBlk();
-  p_design->name = AllocArray<char>(static_cast<size_t>(CountStr(infile)), "Failed to allocate memory for BLOCK", 1);
+  p_design->name = CallocOrExit<char>(static_cast<size_t>(CountStr(infile)), "Failed to allocate memory for BLOCK");
   strcpy(p_design->name, infile);
-  NORMPARA* p_normp = AllocArray<NORMPARA>(1, "Failed to allocate memory for NORMPARA!", 1);
+  NORMPARA* p_normp = CallocOrExit<NORMPARA>(1, "Failed to allocate memory for NORMPARA!");
   BLOCK* p_padcells = nullptr;
   NET* p_extra_nets = nullptr;
 

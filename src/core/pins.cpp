@@ -134,11 +134,7 @@ int FindExtNetsForBlocks(BLOCK* p_design) {
     for (PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
       PIN* pin = pl->p_pin;
       if (pin == nullptr) continue;
-      NETLIST* node = static_cast<NETLIST*>(calloc(1, sizeof(NETLIST)));
-      if (node == nullptr) {
-        printf("Allocat memeory failed!\n");
-        exit(1);
-      }
+      NETLIST* node = CallocOrExit<NETLIST>(1, "Allocat memeory failed!");
       node->p_net = net;
       if (pin->id != 0) {
         node->p_nxt = pin->p_net_list;

@@ -17,20 +17,6 @@
 #include "floorplan/select.h"
 #include "floorplan/sequence.h"
 
-namespace {
-
-template <typename T>
-T* AllocZeroed(size_t count, const char* failure) {
-  T* p = static_cast<T*>(calloc(count == 0 ? 1 : count, sizeof(T)));
-  if (p == nullptr) {
-    DclError(failure);
-    exit(1);
-  }
-  return p;
-}
-
-}  // namespace
-
 void InputLefDefDesign(int /*argc*/, char** /*argv*/, BLOCKCLASS* /*p_design_lib*/, BLOCK* /*p_design*/,
                        NORMPARA* /*p_normp*/, BLOCK** /*p_padcells*/, NET** /*p_extra_nets*/) {
   printf("LEF/DEF input is not available in this version of the floorplanner.\n");
@@ -41,8 +27,8 @@ void BuildIndexArrays(BLOCK* p_design) {
   int n = p_design->blk_no;
   int p = p_design->pin_no;
   // The whole of blka is zeroed: via planning appends white-space blocks behind the blocks.
-  blka = AllocZeroed<BLOCK*>(static_cast<size_t>(n) + FP_MAX_WHITESPACE + 1, "Failed to calloc Memory for blka!");
-  pada = AllocZeroed<PAD*>(static_cast<size_t>(p) + 1, "Failed to calloc memory for pada!");
+  blka = CallocOrExit<BLOCK*>(static_cast<size_t>(n) + FP_MAX_WHITESPACE + 1, "Failed to calloc Memory for blka!");
+  pada = CallocOrExit<PAD*>(static_cast<size_t>(p) + 1, "Failed to calloc memory for pada!");
   for (BLOCK* b = p_design->p_blk; b != nullptr; b = b->p_nxt) {
     if (b->id < 1 || b->id > n || blka[b->id] != nullptr) {
       printf("Block %s has the id %d outside 1..%d or shared with another block\n", b->name ? b->name : "?", b->id, n);
@@ -65,11 +51,7 @@ void BuildIndexArrays(BLOCK* p_design) {
     ndsiz1_y[i] = 0;
   }
   int m = p_design->net_no;
-  neta = static_cast<NET**>(calloc(static_cast<size_t>(m) + 1, sizeof(NET*)));
-  if (neta == nullptr) {
-    DclError("Failed to calloc memory for neta!\n");
-    exit(1);
-  }
+  neta = CallocOrExit<NET*>(static_cast<size_t>(m) + 1, "Failed to calloc memory for neta!\n");
   for (NET* net = p_design->p_inet; net != nullptr; net = net->p_nxt) {
     if (net->id < 1 || net->id > m || neta[net->id] != nullptr) {
       printf("Net %d has an id outside 1..%d or shared with another net\n", net->id, m);
@@ -136,18 +118,18 @@ void AllocateWorkAreas(int n) {
   // Level lists first, then the scratch arrays of the move evaluation.
   p_llists = NewLevelList();
   if (p_llists == nullptr) exit(1);
-  ndpos_x_exs = AllocZeroed<double>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
-  ndpos_y_exs = AllocZeroed<double>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
-  ldstb_sav = AllocZeroed<double>(static_cast<size_t>(n) + 2, "Failed to calloc memory!");
-  ldstr_sav = AllocZeroed<double>(static_cast<size_t>(n) + 2, "Failed to calloc memory!");
-  ndmodfl_h = AllocZeroed<int>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
-  ndmodfl_v = AllocZeroed<int>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
-  ntmodfl = AllocZeroed<int>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
-  ntlna_h = AllocZeroed<double>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
-  ntlna_v = AllocZeroed<double>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
+  ndpos_x_exs = CallocOrExit<double>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
+  ndpos_y_exs = CallocOrExit<double>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
+  ldstb_sav = CallocOrExit<double>(static_cast<size_t>(n) + 2, "Failed to calloc memory!");
+  ldstr_sav = CallocOrExit<double>(static_cast<size_t>(n) + 2, "Failed to calloc memory!");
+  ndmodfl_h = CallocOrExit<int>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
+  ndmodfl_v = CallocOrExit<int>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
+  ntmodfl = CallocOrExit<int>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
+  ntlna_h = CallocOrExit<double>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
+  ntlna_v = CallocOrExit<double>(static_cast<size_t>(ntmax) + 1, "Failed to calloc memory!");
   // Per-tier outline records.
-  tiera = AllocZeroed<BLOCK*>(static_cast<size_t>(tier_no), "Failed to calloc memory!");
-  for (int i = 0; i < tier_no; i++) tiera[i] = AllocZeroed<BLOCK>(1, "Failed to calloc memory!");
+  tiera = CallocOrExit<BLOCK*>(static_cast<size_t>(tier_no), "Failed to calloc memory!");
+  for (int i = 0; i < tier_no; i++) tiera[i] = CallocOrExit<BLOCK>(1, "Failed to calloc memory!");
   // Level trees, undo record, best-solution snapshot and insertion candidates, empty
   // pre-placed tables, the working pair and its best copy.
   if (!InitLevelTrees(n) || !InitUndoStack()) exit(1);
