@@ -103,6 +103,16 @@ inline void CopyCircuitAsN100(const std::string& data, const std::string& circui
     CopyFile(data + "/gsrc/" + circuit + ext, dir + "/n100" + ext);
 }
 
+// A run directory: the circuit's bookshelf files under "n100" (when circuit is not empty), the
+// parameter file (when prm is not null) and the directories "n100-fp" and "data".
+inline void PrepareRunDir(const std::string& dir, const std::string& data, const std::string& circuit,
+                          const char* prm) {
+  if (!circuit.empty()) CopyCircuitAsN100(data, circuit, dir);
+  if (prm != nullptr) WriteFile(dir + "/fl.prm", prm);
+  MakeDir(dir + "/n100-fp");
+  MakeDir(dir + "/data");
+}
+
 struct RunResult {
   int status = -1;  // exit status 0..255, or -1 when the program did not exit normally
   std::string out;  // standard output and standard error

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/fp_test_util.h"
 #include "core/circuit.h"
@@ -89,28 +90,25 @@ TEST(IndexArrays, PadsAreRenumberedAfterTheBlocks) {
 // No annealing steps: these tests are about input and start-up.
 const char* kPrm = "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 1\nstart_tempe 100\nend_tempe 100\nend\n";
 
-TEST(Driver, ReadsTheRealN100) {
+TEST(Driver, ReadsTheCircuitWhateverTheArgument) {
   FP_REQUIRE_SHARED_DATA(data);
-  ScratchDir dir;
-  fptest::CopyCircuitAsN100(data, "n100", dir.path());
-  WriteFile(dir / "fl.prm", kPrm);
-  fptest::MakeDir(dir / "n100-fp");
-  fptest::MakeDir(dir / "data");
-  fptest::RunResult r = RunFloorplanner(dir.path());
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find(" Cell = 100, ExtCells = 334, Nets = 885\n\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.size() - 26), " *** normally terminated.\n");
-}
-
-TEST(Driver, ArgumentValuesDoNotMatter) {
-  FP_REQUIRE_SHARED_DATA(data);
-  ScratchDir dir;
-  fptest::CopyCircuitAsN100(data, "n10", dir.path());
-  WriteFile(dir / "fl.prm", kPrm);
-  fptest::MakeDir(dir / "n100-fp");
-  fptest::RunResult r = RunFloorplanner(dir.path(), {"whatever.blocks"});
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find(" Cell = 10, ExtCells = 69, Nets = 118"), std::string::npos) << r.out;
+  struct Case {
+    const char* circuit;
+    std::vector<std::string> args;
+    const char* counts;
+  } cases[] = {
+      {"n100", {}, " Cell = 100, ExtCells = 334, Nets = 885\n\n"},
+      {"n10", {"whatever.blocks"}, " Cell = 10, ExtCells = 69, Nets = 118\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.circuit);
+    ScratchDir dir;
+    fptest::PrepareRunDir(dir.path(), data, c.circuit, kPrm);
+    fptest::RunResult r = RunFloorplanner(dir.path(), c.args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(c.counts), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - 26), " *** normally terminated.\n");
+  }
 }
 
 struct Failure {
@@ -132,9 +130,7 @@ TEST(Driver, FailuresEndWithAMessageAndNonZeroStatus) {
   for (const Failure& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    fptest::CopyCircuitAsN100(data, "n10", dir.path());
-    if (c.prm != nullptr) WriteFile(dir / "fl.prm", c.prm);
-    fptest::MakeDir(dir / "n100-fp");
+    fptest::PrepareRunDir(dir.path(), data, "n10", c.prm);
     fptest::RunResult r = RunFloorplanner(dir.path(), {}, c.env);
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;

@@ -16,6 +16,7 @@
 
 #include "common/fp_test_util.h"
 #include "core/parameters.h"
+#include "core/run.h"
 #include "floorplan/objective.h"
 
 namespace {
@@ -330,10 +331,7 @@ TEST_P(FloorplanRun, EndToEnd) {
   fptest::RunResult runs[2];
   for (int k = 0; k < 2; ++k) {
     const std::string d = dirs[k].path();
-    fptest::CopyCircuitAsN100(data, c.circuit, d);
-    fptest::WriteFile(d + "/fl.prm", Prm(c));
-    fptest::MakeDir(d + "/n100-fp");
-    fptest::MakeDir(d + "/data");
+    fptest::PrepareRunDir(d, data, c.circuit, Prm(c).c_str());
     runs[k] = RunFloorplanner(d, {}, "FLOORPLANNER_SEED=4242");
   }
   const std::string& out = runs[0].out;
@@ -405,8 +403,7 @@ TEST_P(FloorplanRun, EndToEnd) {
   InitParameters(&p);
   p.aspect_ratio = 1.0;
   p.opt_wire = 1;
-  p.wgt_movarea = 500;
-  p.wgt_allarea = 10000;
+  ApplyOptimisationOverrides(&p, static_cast<int>(boxes.size()));
   double block_area = 0;
   {
     std::map<std::string, bool> terminals;
@@ -449,9 +446,7 @@ TEST(BundledExample, FloorplansOnTwoTiers) {
     ScratchDir dir;
     for (const char* f : {"n100.blocks", "n100.pl", "n100.nets"})
       fptest::CopyFile(std::string(FP_SOURCE_DIR) + "/examples/" + f, dir / f);
-    fptest::CopyFile(std::string(FP_SOURCE_DIR) + "/examples/" + c.prm, dir / "fl.prm");
-    fptest::MakeDir(dir / "n100-fp");
-    fptest::MakeDir(dir / "data");
+    fptest::PrepareRunDir(dir.path(), "", "", fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/examples/" + c.prm).c_str());
     const fptest::RunResult r = RunFloorplanner(dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - 26), " *** normally terminated.\n");
