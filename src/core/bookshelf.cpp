@@ -36,14 +36,14 @@ void SetCurrentFile(const char* name, FILE* fp) {
 }
 
 // Reads one line without its line end into buf; false at the end of the file.
-bool ReadLine(FILE* fp, char* buf, int status_on_long = 1) {
+bool ReadLine(FILE* fp, char* buf) {
   if (fgets(buf, kLineSize, fp) == nullptr) return false;
   if (fp == cur.fp) cur.line++;
   size_t len = strlen(buf);
   if (len > 0 && buf[len - 1] == '\n') {
     buf[--len] = '\0';
   } else if (len == static_cast<size_t>(kLineSize - 1) && !feof(fp)) {
-    InputError("line longer than 1023 characters", status_on_long);
+    InputError("line longer than 1023 characters", 1);
   }
   while (len > 0 && buf[len - 1] == '\r') buf[--len] = '\0';
   return true;
