@@ -165,21 +165,36 @@ inline edge access::edge_at(const graph& G, int i) {
 }
 inline unsigned long access::generation(const graph& G) { return G.generation_; }
 
-// Value per node or per edge of one graph, indexed by the item's insertion index.
+// Number of nodes (Item = node) or of edges of G, and the item of insertion index i.
+template <class Item>
+int item_count(const graph& G) {
+  if constexpr (std::is_same<Item, node>::value) return G.number_of_nodes();
+  else return G.number_of_edges();
+}
+template <class Item>
+Item item_at(const graph& G, int i) {
+  if constexpr (std::is_same<Item, node>::value) return access::node_at(G, i);
+  else return access::edge_at(G, i);
+}
+
+// A T for every node (Item = node) or every edge of one graph, indexed by the item's insertion
+// index (default T(), or the given default).
 template <class T, class Item>
 class item_array {
  public:
-  bool is_bound_to(const graph& G) const { return g_ == &G; }
-
- protected:
   item_array() = default;
-  void bind(const graph& G, const T& x, std::size_t count) {
+  explicit item_array(const graph& G) { init(G); }
+  item_array(const graph& G, const T& x) { init(G, x); }
+  void init(const graph& G) { init(G, T()); }
+  void init(const graph& G, const T& x) {
     g_ = &G;
     gen_ = access::generation(G);
     def_ = x;
-    data_.assign(count, x);
+    data_.assign(static_cast<std::size_t>(item_count<Item>(G)), x);
   }
-  T& at(Item it) {
+  bool is_bound_to(const graph& G) const { return g_ == &G; }
+
+  T& operator[](Item it) {
     std::size_t i = index(it);
     if (gen_ != access::generation(*g_)) {  // the graph was cleared: start afresh
       data_.clear();
@@ -188,7 +203,7 @@ class item_array {
     if (i >= data_.size()) data_.resize(i + 1, def_);
     return data_[i];
   }
-  const T& at(Item it) const {
+  const T& operator[](Item it) const {
     std::size_t i = index(it);
     if (gen_ != access::generation(*g_) || i >= data_.size()) return def_;
     return data_[i];
@@ -209,12 +224,14 @@ class item_array {
 };
 
 // Cursors behind the forall_* macros. Each fetches the next item before the loop body runs.
-class node_cursor {
+// All nodes (Item = node) or all edges of a graph.
+template <class Item>
+class item_cursor {
  public:
-  explicit node_cursor(const graph& G) : g_(&G) {}
-  bool next(node& v) {
-    if (i_ < g_->number_of_nodes()) { v = access::node_at(*g_, i_++); return true; }
-    v = nullptr;
+  explicit item_cursor(const graph& G) : g_(&G) {}
+  bool next(Item& it) {
+    if (i_ < item_count<Item>(*g_)) { it = item_at<Item>(*g_, i_++); return true; }
+    it = nullptr;
     return false;
   }
  private:
@@ -222,45 +239,18 @@ class node_cursor {
   int i_ = 0;
 };
 
-class edge_cursor {
+// The out-edges (Out) or the in-edges of one node.
+template <bool Out>
+class chain_cursor {
  public:
-  explicit edge_cursor(const graph& G) : g_(&G) {}
-  bool next(edge& e) {
-    if (i_ < g_->number_of_edges()) { e = access::edge_at(*g_, i_++); return true; }
-    e = nullptr;
-    return false;
-  }
- private:
-  const graph* g_;
-  int i_ = 0;
-};
-
-class out_cursor {
- public:
-  explicit out_cursor(node v) {
-    if (!v) fail("forall_out_edges: nil node");
-    cur_ = access::first_out(v);
+  explicit chain_cursor(node v) {
+    if (!v) fail(Out ? "forall_out_edges: nil node" : "forall_in_edges: nil node");
+    cur_ = Out ? access::first_out(v) : access::first_in(v);
   }
   bool next(edge& e) {
     e = cur_;
     if (!cur_) return false;
-    cur_ = access::next_out(cur_);
-    return true;
-  }
- private:
-  edge cur_;
-};
-
-class in_cursor {
- public:
-  explicit in_cursor(node v) {
-    if (!v) fail("forall_in_edges: nil node");
-    cur_ = access::first_in(v);
-  }
-  bool next(edge& e) {
-    e = cur_;
-    if (!cur_) return false;
-    cur_ = access::next_in(cur_);
+    cur_ = Out ? access::next_out(cur_) : access::next_in(cur_);
     return true;
   }
  private:
@@ -270,10 +260,10 @@ class in_cursor {
 }  // namespace fp_graph
 
 // Iteration in insertion order. v / e must be declared beforehand; they are nil afterwards.
-#define forall_nodes(v, G) for (::fp_graph::node_cursor fp_cursor_((G)); fp_cursor_.next(v);)
-#define forall_edges(e, G) for (::fp_graph::edge_cursor fp_cursor_((G)); fp_cursor_.next(e);)
-#define forall_out_edges(e, v) for (::fp_graph::out_cursor fp_cursor_((v)); fp_cursor_.next(e);)
-#define forall_in_edges(e, v) for (::fp_graph::in_cursor fp_cursor_((v)); fp_cursor_.next(e);)
+#define forall_nodes(v, G) for (::fp_graph::item_cursor<node> fp_cursor_((G)); fp_cursor_.next(v);)
+#define forall_edges(e, G) for (::fp_graph::item_cursor<edge> fp_cursor_((G)); fp_cursor_.next(e);)
+#define forall_out_edges(e, v) for (::fp_graph::chain_cursor<true> fp_cursor_((v)); fp_cursor_.next(e);)
+#define forall_in_edges(e, v) for (::fp_graph::chain_cursor<false> fp_cursor_((v)); fp_cursor_.next(e);)
 
 // The two ends of an edge (also available as G.source(e), G.target(e)).
 inline node source(edge e) {
@@ -342,30 +332,14 @@ class GRAPH : public fp_graph::graph {
 template <class T>
 class node_array : public fp_graph::item_array<T, node> {
  public:
-  node_array() = default;
-  explicit node_array(const fp_graph::graph& G) { init(G); }
-  node_array(const fp_graph::graph& G, const T& x) { init(G, x); }
-  void init(const fp_graph::graph& G) { init(G, T()); }
-  void init(const fp_graph::graph& G, const T& x) {
-    this->bind(G, x, static_cast<std::size_t>(G.number_of_nodes()));
-  }
-  T& operator[](node v) { return this->at(v); }
-  const T& operator[](node v) const { return this->at(v); }
+  using fp_graph::item_array<T, node>::item_array;
 };
 
 // A T for every edge of one graph (default T(), or the given default).
 template <class T>
 class edge_array : public fp_graph::item_array<T, edge> {
  public:
-  edge_array() = default;
-  explicit edge_array(const fp_graph::graph& G) { init(G); }
-  edge_array(const fp_graph::graph& G, const T& x) { init(G, x); }
-  void init(const fp_graph::graph& G) { init(G, T()); }
-  void init(const fp_graph::graph& G, const T& x) {
-    this->bind(G, x, static_cast<std::size_t>(G.number_of_edges()));
-  }
-  T& operator[](edge e) { return this->at(e); }
-  const T& operator[](edge e) const { return this->at(e); }
+  using fp_graph::item_array<T, edge>::item_array;
 };
 
 // Handle of one list element; it follows its element when the list is sorted.
