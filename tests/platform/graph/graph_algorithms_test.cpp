@@ -48,6 +48,14 @@ void build(const Net& net, Built& b) {
                                    EdgeInfo{static_cast<int>(k)}));
 }
 
+// An edge array holding one field (capacity or cost) of every arc, converted to T.
+template <class T>
+edge_array<T> arc_values(const Net& net, const Built& b, long long Arc::*field) {
+  edge_array<T> a(b.G);
+  for (std::size_t k = 0; k < net.arcs.size(); ++k) a[b.edges[k]] = static_cast<T>(net.arcs[k].*field);
+  return a;
+}
+
 // Random multigraph; dag: every arc leads forward in a random hidden order (so insertion order
 // is not topological). Self-loops only when not dag.
 Net random_net(unsigned seed, int n, int m, int maxcap, int mincost, int maxcost, bool dag) {
@@ -184,11 +192,8 @@ TEST_P(MinCostMaxFlow, MatchesSuccessiveShortestPaths) {
   Net net = random_net(c.seed, c.n, c.m, c.maxcap, c.mincost, c.maxcost, c.dag);
   Built b;
   build(net, b);
-  edge_array<int> cap(b.G, 0), cost(b.G, 0), flow(b.G, -7);
-  for (std::size_t k = 0; k < net.arcs.size(); ++k) {
-    cap[b.edges[k]] = static_cast<int>(net.arcs[k].cap);
-    cost[b.edges[k]] = static_cast<int>(net.arcs[k].cost);
-  }
+  const edge_array<int> cap = arc_values<int>(net, b, &Arc::cap), cost = arc_values<int>(net, b, &Arc::cost);
+  edge_array<int> flow(b.G, -7);
   for (int s = 0; s < std::min(c.n, 4); ++s) {
     const int t = c.n - 1 - s;
     FlowResult want = ssp_min_cost_max_flow(net, s, t);
@@ -248,11 +253,8 @@ TEST(MinCostMaxFlowShapes, ViaToCellNetworkMatchesReferenceAndIsDeterministic) {
     for (int run = 0; run < 2; ++run) {
       Built b;
       build(net, b);
-      edge_array<int> cap(b.G), cost(b.G), flow;
-      for (std::size_t k = 0; k < net.arcs.size(); ++k) {
-        cap[b.edges[k]] = static_cast<int>(net.arcs[k].cap);
-        cost[b.edges[k]] = static_cast<int>(net.arcs[k].cost);
-      }
+      const edge_array<int> cap = arc_values<int>(net, b, &Arc::cap), cost = arc_values<int>(net, b, &Arc::cost);
+      edge_array<int> flow;
       FlowResult want = ssp_min_cost_max_flow(net, 0, 1);
       int value = MIN_COST_MAX_FLOW(b.G, b.nodes[0], b.nodes[1], cap, cost, flow);
       EXPECT_EQ(value, want.value);
@@ -281,13 +283,9 @@ TEST(MinCostMaxFlowShapes, WideCostsInSixtyFourBits) {
   }
   Built b;
   build(net, b);
-  edge_array<int> cap(b.G);
-  edge_array<long long> cost(b.G);
+  const edge_array<int> cap = arc_values<int>(net, b, &Arc::cap);
+  edge_array<long long> cost = arc_values<long long>(net, b, &Arc::cost);
   edge_array<int> flow;
-  for (std::size_t k = 0; k < net.arcs.size(); ++k) {
-    cap[b.edges[k]] = static_cast<int>(net.arcs[k].cap);
-    cost[b.edges[k]] = net.arcs[k].cost;
-  }
   FlowResult want = ssp_min_cost_max_flow(net, 0, 8);
   ASSERT_GT(want.value, 0);
   int value = MIN_COST_MAX_FLOW(b.G, b.nodes[0], b.nodes[8], cap, cost, flow);
@@ -364,12 +362,8 @@ TEST_P(ShortestPaths, DijkstraMatchesBellmanFord) {
   Net net = random_net(c.seed, c.n, c.m, 1, 0, c.maxcost, false);
   Built b;
   build(net, b);
-  edge_array<double> dcost(b.G);
-  edge_array<int> icost(b.G);
-  for (std::size_t k = 0; k < net.arcs.size(); ++k) {
-    dcost[b.edges[k]] = static_cast<double>(net.arcs[k].cost);
-    icost[b.edges[k]] = static_cast<int>(net.arcs[k].cost);
-  }
+  const edge_array<double> dcost = arc_values<double>(net, b, &Arc::cost);
+  const edge_array<int> icost = arc_values<int>(net, b, &Arc::cost);
   for (int s = 0; s < c.n; s += 3) {
     node_array<double> dd;
     node_array<edge> pd;
@@ -387,12 +381,8 @@ TEST_P(ShortestPaths, AcyclicShortestPathMatchesBellmanFord) {
   Net net = random_net(c.seed, c.n, c.m, 1, c.mincost, c.maxcost, true);
   Built b;
   build(net, b);
-  edge_array<double> dcost(b.G);
-  edge_array<int> icost(b.G);
-  for (std::size_t k = 0; k < net.arcs.size(); ++k) {
-    dcost[b.edges[k]] = static_cast<double>(net.arcs[k].cost);
-    icost[b.edges[k]] = static_cast<int>(net.arcs[k].cost);
-  }
+  const edge_array<double> dcost = arc_values<double>(net, b, &Arc::cost);
+  const edge_array<int> icost = arc_values<int>(net, b, &Arc::cost);
   for (int s = 0; s < c.n; s += 2) {
     node_array<double> dd;
     node_array<edge> pd;
@@ -494,8 +484,7 @@ TEST(MinSpanningTree, WeightMatchesPrimAndTreeIsAForest) {
     Net net = random_net(c.seed, c.n, c.m, 1, 0, 30, false);
     Built b;
     build(net, b);
-    edge_array<int> cost(b.G);
-    for (std::size_t k = 0; k < net.arcs.size(); ++k) cost[b.edges[k]] = static_cast<int>(net.arcs[k].cost);
+    const edge_array<int> cost = arc_values<int>(net, b, &Arc::cost);
     list<edge> tree = MIN_SPANNING_TREE(b.G, cost);
     int components = 0;
     long long want = prim_forest_weight(net, &components);
