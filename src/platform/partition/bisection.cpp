@@ -443,6 +443,18 @@ void Hypergraph::finish() {
     for (int j = eptr[e]; j < eptr[e + 1]; ++j) vedges[fill[eind[j]]++] = e;
 }
 
+Hypergraph makeHypergraph(int nvtxs, int nhedges, const int* vwgts, const int* eptr, const int* eind,
+                          const int* hewgts) {
+  Hypergraph g;
+  g.n = nvtxs;
+  g.vwgt.resize(static_cast<std::size_t>(nvtxs));
+  for (int v = 0; v < nvtxs; ++v) g.vwgt[v] = vwgts != nullptr ? vwgts[v] : 1;
+  std::vector<int> scratch(static_cast<std::size_t>(nvtxs), -1);
+  for (int e = 0; e < nhedges; ++e) g.addEdge(eind + eptr[e], eptr[e + 1] - eptr[e], hewgts[e], scratch);
+  g.finish();
+  return g;
+}
+
 BalanceWindow balanceWindow(std::int64_t total, int k0, int k1, int ub) {
   const i128 t = total, den = i128{50} * (k0 + static_cast<i128>(k1));
   const std::int64_t lo0 = ceilDiv(t * k0 * (50 - ub), den);

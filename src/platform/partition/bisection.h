@@ -51,6 +51,11 @@ struct Hypergraph {
   void finish();
 };
 
+// The hypergraph given in the partitioner's arrays (vwgts null: every vertex weighs 1), its
+// hyperedges filtered as addEdge does.
+Hypergraph makeHypergraph(int nvtxs, int nhedges, const int* vwgts, const int* eptr, const int* eind,
+                          const int* hewgts);
+
 // Admissible weight of side 0 of one bisection: lo .. hi (inclusive).
 struct BalanceWindow {
   std::int64_t lo = 0;
@@ -68,8 +73,9 @@ struct BalanceWindow {
 // k0 == k1. When no integer weight fits, the window is widened to the two nearest integers.
 BalanceWindow balanceWindow(std::int64_t total, int k0, int k1, int ub);
 
-// Weight of side 0 and summed weight of cut hyperedges of a bisection (side[v] in {0, 1}).
+// Weight of side 0 of a bisection (side[v] in {0, 1}).
 std::int64_t sideWeight(const Hypergraph& g, const std::vector<int>& side);
+// Summed weight of the hyperedges whose vertices lie on more than one side (or part).
 std::int64_t cutWeight(const Hypergraph& g, const std::vector<int>& side);
 
 // Fiduccia-Mattheyses refinement with gain buckets, passes until one brings no gain. It never

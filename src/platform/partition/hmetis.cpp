@@ -128,28 +128,13 @@ void HMETIS_PartRecursive(int nvtxs, int nhedges, int* vwgts, int* eptr, int* ei
     seed = defaultSeed();
   }
 
-  Hypergraph g;
-  g.n = nvtxs;
-  g.vwgt.resize(static_cast<std::size_t>(nvtxs));
-  for (int v = 0; v < nvtxs; ++v) g.vwgt[v] = vwgts != nullptr ? vwgts[v] : 1;
-  std::vector<int> scratch(static_cast<std::size_t>(nvtxs), -1);
-  for (int e = 0; e < nhedges; ++e)
-    g.addEdge(eind + eptr[e], eptr[e + 1] - eptr[e], hewgts[e], scratch);
-  g.finish();
-
+  const Hypergraph g = fp_partition::makeHypergraph(nvtxs, nhedges, vwgts, eptr, eind, hewgts);
   std::vector<int> ids(static_cast<std::size_t>(nvtxs));
   for (int v = 0; v < nvtxs; ++v) ids[v] = v;
   Rng rng(seed);
   split(g, ids, nparts, 0, ubfactor, runs, rng, part);
 
-  std::int64_t cut = 0;
-  for (int e = 0; e < nhedges; ++e) {
-    for (int j = eptr[e] + 1; j < eptr[e + 1]; ++j) {
-      if (part[eind[j]] != part[eind[eptr[e]]]) {
-        cut += hewgts[e];
-        break;
-      }
-    }
-  }
+  // The hyperedges left out of g (one vertex, weight 0) are never cut or weigh nothing.
+  const std::int64_t cut = fp_partition::cutWeight(g, std::vector<int>(part, part + nvtxs));
   *edgecut = cut > INT_MAX ? INT_MAX : static_cast<int>(cut);
 }

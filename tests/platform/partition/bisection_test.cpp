@@ -11,14 +11,8 @@ using fp_partition::BalanceWindow;
 using fp_partition::Hypergraph;
 
 Hypergraph build(const partition_test::Hg& h) {
-  Hypergraph g;
-  g.n = h.n;
-  for (int v = 0; v < h.n; ++v) g.vwgt.push_back(h.weight(v));
-  std::vector<int> scratch(static_cast<std::size_t>(h.n), -1);
-  for (int e = 0; e < h.edges(); ++e)
-    g.addEdge(h.eind.data() + h.eptr[e], h.eptr[e + 1] - h.eptr[e], h.hew[e], scratch);
-  g.finish();
-  return g;
+  return fp_partition::makeHypergraph(h.n, h.edges(), h.vw.empty() ? nullptr : h.vw.data(), h.eptr.data(),
+                                      h.eind.data(), h.hew.data());
 }
 
 TEST(BalanceWindow, MatchesTheIndependentRule) {
