@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "floorplan/search_cost.h"
 #include "floorplan/select.h"
 
 int la_sv_num[FP_MAX_TIERS];
@@ -12,13 +13,6 @@ int la_sv_change[FP_MAX_TIERS];
 double la_area_change[FP_MAX_TIERS];
 
 namespace {
-
-// Relative change from o to n, measured against the larger of the two; 0 when that is 0.
-double RelChange(double o, double n) {
-  double m = std::max(o, n);
-  if (m == 0.0) return 0.0;
-  return (n - o) / m;
-}
 
 // Tier of the node a pin belongs to: its block's entry of the pair, or node 0 (tier 0) for a pad.
 int PinTier(const PIN* pin, const DualSeq* p_dualseq) {
@@ -83,9 +77,7 @@ bool PinOffset(int dir, double cx, double cy, double cw, double ch, double* ox, 
 }
 
 double ObjValueM(double a, double b, double c, double d, FPPARAMETERS* p_param) {
-  double ar = p_param->aspect_ratio;
-  if (a <= 0 && b <= 0) c = d = 0;
-  return p_param->wgt_movarea * (ar * a + b + 2 * std::max(ar * a, b)) + std::max(ar * c, d) / 16;
+  return searchcost::AreaCost(a, b, c, d, p_param);
 }
 
 double ObjValueT(double a, double b, double c, double d, double e, double f, FPPARAMETERS* p_param) {
@@ -107,14 +99,7 @@ double Fnetlen(double len, double wgt, FPPARAMETERS* p_param) { return len * wgt
 
 double improvement(double preacost, double acost, double prentlen, double ntlen, int previa, int via,
                    FPPARAMETERS* p_param) {
-  double dA = (acost < 1e-6 && preacost < 1e-6) ? 0.0 : RelChange(preacost, acost);
-  double dN = p_param->opt_wire ? RelChange(prentlen, ntlen) : 0.0;
-  double dV = 0.0;
-  if (via != 0 || previa != 0) {
-    long long m = std::max(via, previa);
-    if (m != 0) dV = static_cast<double>(static_cast<long long>(via) - previa) / static_cast<double>(m);
-  }
-  return -(p_param->deltac_wgt * dA + p_param->deltnt_wgt * dN + p_param->deltvia_wgt * dV);
+  return searchcost::Gain(preacost, acost, prentlen, ntlen, previa, via, p_param);
 }
 
 double SetNetLength(BLOCK** blka, NET** neta, PIN** pada, int fl, FPPARAMETERS* p_param) {

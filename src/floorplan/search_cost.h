@@ -1,8 +1,7 @@
-// The two cost terms of the candidate sweep, inline: the area cost of a move (ObjValueM) and the
-// relative gain of one candidate over another (improvement). The sweep evaluates tens of
-// thousands of intervals per move; these compute exactly what the objective unit's functions
-// compute, with the same operations in the same order, so every comparison comes out the same
-// (the tests check them against those functions bit for bit).
+// The area cost of a move (ObjValueM) and the relative gain of one solution over another
+// (improvement), inline, because the candidate sweep evaluates tens of thousands of intervals
+// per move. ObjValueM and improvement of the objective unit are these functions, so the sweep
+// and every other comparison of the optimisers decide alike.
 #ifndef FP_FLOORPLAN_SEARCH_COST_H
 #define FP_FLOORPLAN_SEARCH_COST_H
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -301,10 +300,10 @@ TEST(CandidateList, CandidatesEqualToTheWorstAreKeptOut) {
   }
 }
 
-// The sweep's inline cost terms give bit for bit what the objective functions give, and the
-// sweep's comparison decides as improvement() > 0 does, also for repeated, equal, zero and
-// sentinel figures and for negative weights.
-TEST(SweepCosts, InlineTermsMatchTheObjectiveFunctions) {
+// The sweep's comparison with its no-gain shortcut and remembered terms decides as
+// improvement() > 0 does, also for repeated, equal, zero and sentinel figures and for negative
+// weights.
+TEST(SweepCosts, BeatsTestDecidesAsImprovement) {
   std::mt19937 rng(99);
   const double pool[] = {0.0, 1e-7, 5e-7, 1.0, 2.5, 17.0, 2147483647.0, 1e6, 3.25};
   const int vias[] = {0, 0, 1, 2, 5, 2147483647};
@@ -312,8 +311,6 @@ TEST(SweepCosts, InlineTermsMatchTheObjectiveFunctions) {
   for (int round = 0; round < 40; ++round) {
     FPPARAMETERS p{};
     InitParameters(&p);
-    p.aspect_ratio = 0.5 + (rng() % 4) * 0.5;
-    p.wgt_movarea = (rng() % 3) * 250.0;
     p.opt_wire = static_cast<int>(rng() % 2);
     p.deltac_wgt = round % 7 == 3 ? -1.0 : 1.0 + (rng() % 3) * 0.5;
     p.deltnt_wgt = round % 11 == 5 ? -0.5 : 1.0;
@@ -321,16 +318,11 @@ TEST(SweepCosts, InlineTermsMatchTheObjectiveFunctions) {
     searchcost::BeatsTest beats(&p);
     std::uniform_real_distribution<double> u(0.0, 50.0);
     for (int k = 0; k < 3000; ++k) {
-      const double a = rng() % 3 ? u(rng) - 10.0 : 0.0, b = rng() % 3 ? u(rng) - 10.0 : 0.0;
-      const double c = u(rng), d = u(rng);
-      const double m1 = ObjValueM(a, b, c, d, &p), m2 = searchcost::AreaCost(a, b, c, d, &p);
-      ASSERT_EQ(0, std::memcmp(&m1, &m2, sizeof m1));
       const double pa = rng() % 2 ? pick(pool) : u(rng), na = rng() % 2 ? pick(pool) : u(rng);
       const double pn = rng() % 2 ? pick(pool) : u(rng), nn = rng() % 4 ? pn : u(rng);
       const int pv = pick(vias), nv = rng() % 3 ? pv : pick(vias);
-      const double g1 = improvement(pa, na, pn, nn, pv, nv, &p), g2 = searchcost::Gain(pa, na, pn, nn, pv, nv, &p);
-      ASSERT_EQ(0, std::memcmp(&g1, &g2, sizeof g1)) << pa << " " << na << " " << pn << " " << nn << " " << pv << " " << nv;
-      ASSERT_EQ(g1 > 0, beats(pa, na, pn, nn, pv, nv)) << pa << " " << na << " " << pn << " " << nn << " " << pv << " " << nv;
+      ASSERT_EQ(improvement(pa, na, pn, nn, pv, nv, &p) > 0, beats(pa, na, pn, nn, pv, nv))
+          << pa << " " << na << " " << pn << " " << nn << " " << pv << " " << nv;
     }
   }
 }
