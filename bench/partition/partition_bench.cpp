@@ -1,110 +1,48 @@
 // Partitions the block/net hypergraphs of the GSRC circuits into k = 2, 4 and 9 parts (balance
 // factor 10, 10 starts, as tier assignment calls it) and compares the cut with that of 20 random
-// partitions of the same recursive balance. Blocks are vertices of weight 1, nets hyperedges of
-// weight 1; pads are left out. Usage: partition_bench [data directory holding gsrc/].
+// partitions of the same recursive balance. The circuits are read by the system's bookshelf
+// reader and their hypergraphs built as tier assignment builds them (nets of weight 1, pads left
+// out); every block weighs 1 here, so that random partitions of equal block counts keep the same
+// balance. The hypergraph dumps go to a scratch directory that is removed at the end.
+// Usage: partition_bench [data directory holding gsrc/].
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/bookshelf.h"
+#include "core/circuit.h"
+#include "floorplan/partition.h"
 #include "platform/partition/hmetis.h"
 
 namespace {
 
 struct Circuit {
   int n = 0;
-  std::vector<int> eptr{0}, eind, hew;
+  std::vector<int> eptr, eind, hew;
   int edges() const { return static_cast<int>(hew.size()); }
 };
 
-// Reads lines without their line end (LF or CRLF) and surrounding blanks; the last line may lack
-// its line end.
-bool nextLine(std::ifstream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  const std::size_t b = line.find_first_not_of(" \t\r");
-  const std::size_t e = line.find_last_not_of(" \t\r");
-  line = b == std::string::npos ? std::string() : line.substr(b, e - b + 1);
-  return true;
-}
-
-// Value of a "Key : value" header line, or -1.
-long headerValue(const std::string& line, const char* key) {
-  if (line.compare(0, std::string(key).size(), key) != 0) return -1;
-  const std::size_t c = line.find(':');
-  return c == std::string::npos ? -1 : std::strtol(line.c_str() + c + 1, nullptr, 10);
-}
-
-bool readCircuit(const std::string& base, Circuit& c, std::string& err) {
-  std::map<std::string, int> blocks;
-  std::map<std::string, bool> terminals;
-  {
-    std::ifstream in(base + ".blocks");
-    if (!in) return err = "cannot open " + base + ".blocks", false;
-    std::string line;
-    long declared = 0;
-    while (nextLine(in, line)) {
-      if (line.empty() || line[0] == '#' || line.compare(0, 4, "UCSC") == 0) continue;
-      if (line.compare(0, 3, "Num") == 0) {
-        if (headerValue(line, "NumSoftRectangularBlocks") > 0) declared += headerValue(line, "NumSoftRectangularBlocks");
-        if (headerValue(line, "NumHardRectilinearBlocks") > 0) declared += headerValue(line, "NumHardRectilinearBlocks");
-        continue;
-      }
-      std::istringstream ss(line);
-      std::string name, kind;
-      ss >> name >> kind;
-      if (kind == "terminal") {
-        terminals[name] = true;
-      } else if (blocks.emplace(name, static_cast<int>(blocks.size())).second == false) {
-        return err = base + ".blocks: block " + name + " listed twice", false;
-      }
-    }
-    if (static_cast<long>(blocks.size()) != declared)
-      return err = base + ".blocks: " + std::to_string(blocks.size()) + " blocks, header says " + std::to_string(declared),
-             false;
-    c.n = static_cast<int>(blocks.size());
-  }
-  std::ifstream in(base + ".nets");
-  if (!in) return err = "cannot open " + base + ".nets", false;
-  std::string line;
-  long declaredNets = -1, nets = 0, lineNo = 0;
-  while (nextLine(in, line)) {
-    ++lineNo;
-    if (line.empty() || line[0] == '#' || line.compare(0, 4, "UCLA") == 0) continue;
-    if (headerValue(line, "NumNets") >= 0) {
-      declaredNets = headerValue(line, "NumNets");
-      continue;
-    }
-    if (headerValue(line, "NumPins") >= 0) continue;
-    const long degree = headerValue(line, "NetDegree");
-    if (degree < 0) return err = base + ".nets line " + std::to_string(lineNo) + ": expected NetDegree", false;
-    ++nets;
-    const std::size_t start = c.eind.size();
-    for (long i = 0; i < degree; ++i) {
-      if (!nextLine(in, line)) return err = base + ".nets: net " + std::to_string(nets) + " is cut short", false;
-      ++lineNo;
-      std::istringstream ss(line);
-      std::string name;
-      ss >> name;
-      const auto b = blocks.find(name);
-      if (b != blocks.end()) {
-        c.eind.push_back(b->second);
-      } else if (terminals.count(name) == 0) {
-        return err = base + ".nets line " + std::to_string(lineNo) + ": unknown pin " + name, false;
-      }
-    }
-    if (c.eind.size() > start) {  // a net of pads only gives no hyperedge
-      c.eptr.push_back(static_cast<int>(c.eind.size()));
-      c.hew.push_back(1);
-    }
-  }
-  if (nets != declaredNets)
-    return err = base + ".nets: " + std::to_string(nets) + " nets, header says " + std::to_string(declaredNets), false;
+// Reads "<base>.blocks", ".pl" and ".nets" and takes the hyperedges of the design's hypergraph.
+bool readCircuit(const std::string& base, Circuit& c) {
+  std::vector<char> name(base.begin(), base.end());
+  name.push_back('\0');
+  NORMPARA np{};
+  BLOCK* design = NewBlk();
+  InputGSRCFiles(name.data(), NewBlkc(), design, &np, nullptr);
+  HYPERGRAPH* hg = CreateHyperGraph(design);
+  if (hg == nullptr) return false;
+  c.n = hg->nd_num;
+  c.eptr.assign(hg->egptr, hg->egptr + hg->eg_num + 1);
+  c.eind.assign(hg->eg_nd_list, hg->eg_nd_list + hg->egptr[hg->eg_num]);
+  c.hew.assign(hg->eg_wt, hg->eg_wt + hg->eg_num);
+  FreeHyperGraph(hg);
   return true;
 }
 
@@ -137,7 +75,15 @@ void dealRuns(const std::vector<int>& order, std::size_t from, std::size_t count
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string dir = std::string(argc > 1 ? argv[1] : FP_SHARED_DATA_DIR) + "/gsrc/";
+  const std::string data = std::string(argc > 1 ? argv[1] : FP_SHARED_DATA_DIR) + "/gsrc";
+  char* abs = realpath(data.c_str(), nullptr);  // the working directory changes below
+  char scratch[] = "/tmp/partition_bench.XXXXXX";
+  if (abs == nullptr || mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {
+    std::printf("cannot find %s or set up a scratch directory\n", data.c_str());
+    return 1;
+  }
+  const std::string dir = std::string(abs) + "/";
+  free(abs);
   const char* names[] = {"n10", "n30", "n50", "n100", "n200", "n300", "ami33", "ami49"};
   constexpr int kRandom = 20, kSeeds = 5;
   std::printf("Cut (nets of weight 1) and time of HMETIS_PartRecursive, ubfactor 10, 10 starts;\n");
@@ -146,9 +92,10 @@ int main(int argc, char** argv) {
               "ms/call", "random min", "random avg");
   for (const char* name : names) {
     Circuit c;
-    std::string err;
-    if (!readCircuit(dir + name, c, err)) {
-      std::printf("%s\n", err.c_str());
+    const bool read = readCircuit(dir + name, c);
+    std::remove("default.hg");
+    if (!read) {
+      rmdir(scratch);
       return 1;
     }
     for (int k : {2, 4, 9}) {
@@ -182,5 +129,6 @@ int main(int argc, char** argv) {
                   static_cast<double>(sum) / kSeeds, ms / kSeeds, rmin, static_cast<double>(rsum) / kRandom);
     }
   }
+  rmdir(scratch);
   return 0;
 }
