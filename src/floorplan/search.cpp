@@ -232,12 +232,6 @@ double WsDeviation(double A) {
   return dev;
 }
 
-double AreaCost(double H, double W, const FPPARAMETERS* p) {
-  const double ev = Max(0.0, Max(mxdstv - shape_v, H - shape_v));
-  const double eh = Max(0.0, Max(mxdsth - shape_h, W - shape_h));
-  return searchcost::AreaCost(ev, eh, H, W, p);
-}
-
 // One sweep over ms intervals: the cursors of the two wire functions and how a drawn position
 // becomes an ms position.
 struct Sweep {
@@ -320,7 +314,7 @@ void Evaluate(Sweep& s, int b, int l, int t, int r, int start, int end, int uppe
     ntlen = fx + fy;
   }
   const double dev = (tier_no > 1 && p->opt_ws_dist) ? WsDeviation(H * W) : 0.0;
-  const double acost = AreaCost(H, W, p);
+  const double acost = searchcost::MoveAreaCost(H, W, p);
 
   InsPtCands* ip = s.ip;
   const int m = ip->opmax;
@@ -334,7 +328,7 @@ void Evaluate(Sweep& s, int b, int l, int t, int r, int start, int end, int uppe
   if (p->rotate && mc->fixed < 2) {
     const double Hr = y0 + mc->w + L->ldst_t[t];
     const double Wr = x0 + mc->h + L->ldst_l[l];
-    const double acost_r = AreaCost(Hr, Wr, p);
+    const double acost_r = searchcost::MoveAreaCost(Hr, Wr, p);
     const bool room = empty && ss.saves < p->ipcand_lmt;
     if (room || s.beats(ip->optacost[m], acost_r, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost))
       Save(s, start, end, upper, Hr, Wr, mc->dir ^ 1, dev, acost_r, ntlen);

@@ -5,6 +5,7 @@
 #ifndef FP_FLOORPLAN_SEARCH_COST_H
 #define FP_FLOORPLAN_SEARCH_COST_H
 
+#include "core/globals.h"
 #include "core/parameters.h"
 
 namespace searchcost {
@@ -23,6 +24,16 @@ inline double AreaCost(double a, double b, double c, double d, const FPPARAMETER
   const double ar = p->aspect_ratio;
   if (a <= 0 && b <= 0) c = d = 0;
   return p->wgt_movarea * (ar * a + b + 2 * MaxOf(ar * a, b)) + MaxOf(ar * c, d) / 16;
+}
+
+// Area cost of a move whose packing through the block is H high and W wide: ObjValueM of the
+// excess over the outline of the larger of that packing and the packing without the block
+// (mxdstv, mxdsth).
+inline double MoveAreaCost(double H, double W, const FPPARAMETERS* p) {
+  auto max = [](double a, double b) { return a > b ? a : b; };
+  const double ev = max(0.0, max(mxdstv - shape_v, H - shape_v));
+  const double eh = max(0.0, max(mxdsth - shape_h, W - shape_h));
+  return AreaCost(ev, eh, H, W, p);
 }
 
 // The via term of improvement(): 0 when both counts are 0.

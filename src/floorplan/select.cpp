@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/random.h"
 #include "floorplan/objective.h"
+#include "floorplan/search_cost.h"
 
 namespace {
 
@@ -268,9 +269,7 @@ double SelectInsPoint(BLOCK* p_movcell, InsPtCands* p_ipcands, BLOCK** blka, NET
       }
     }
 
-    const double eh = Max(0.0, Max(mxdsth - shape_h, width - shape_h));
-    const double ev = Max(0.0, Max(mxdstv - shape_v, height - shape_v));
-    const double a = ObjValueM(ev, eh, height, width, p);
+    const double a = searchcost::MoveAreaCost(height, width, p);
 
     if (ip->opopt == 0 || improvement(ip->acost, a, ip->ntlen_h + ip->ntlen_v, lh + lv, ip->vias,
                                       v + inter_layer_vias, p) > 0) {
