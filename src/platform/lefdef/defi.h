@@ -8,11 +8,7 @@
 // as pointers, const ones from a const object. Coordinates are in
 // database units as written. Orientation codes are 0..7 for
 // N W S E FN FW FS FE.
-//
-// Property lists (+ PROPERTY name value ...): propType(i) is the type letter of
-// the property's definition in PROPERTYDEFINITIONS ('I' integer, 'R' real,
-// 'S' string); an undefined property gets 'N' for a number and 'Q' for a
-// string.
+// Property lists (+ PROPERTY name value ...) are described in props.h.
 #ifndef PLATFORM_LEFDEF_DEFI_H
 #define PLATFORM_LEFDEF_DEFI_H
 
@@ -20,33 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "props.h"
+
 typedef void* defiUserData;
 
 namespace lefdef_detail {
 class DefParser;
 }
 
-class defiPropHolder {
- public:
-  int numProps() const { return static_cast<int>(props_.size()); }
-  const char* propName(int i) const { return ok(i) ? props_[i].name.c_str() : ""; }
-  const char* propValue(int i) const { return ok(i) ? props_[i].value.c_str() : ""; }
-  double propNumber(int i) const { return ok(i) ? props_[i].number : 0.0; }
-  char propType(int i) const { return ok(i) ? props_[i].type : '\0'; }
-  int propIsNumber(int i) const { return ok(i) && props_[i].isNumber; }
-  int propIsString(int i) const { return ok(i) && !props_[i].isNumber; }
-
- protected:
-  struct Prop {
-    std::string name, value;
-    double number = 0.0;
-    char type = 'Q';
-    bool isNumber = false;
-  };
-  bool ok(int i) const { return i >= 0 && i < numProps(); }
-  std::vector<Prop> props_;
-  friend class lefdef_detail::DefParser;
-};
+class defiPropHolder : public lefdef_detail::PropHolder {};
 
 // A rectangle (DIEAREA: the bounding box of its points).
 class defiBox {
@@ -61,29 +39,10 @@ class defiBox {
   friend class lefdef_detail::DefParser;
 };
 
-// One definition of PROPERTYDEFINITIONS.
-class defiProp {
- public:
-  // Object kind in lower case: "design", "net", "specialnet", "component",
-  // "group", "row", "componentpin", "region", "nondefaultrule".
-  const char* propType() const { return kind_.c_str(); }
-  const char* propName() const { return name_.c_str(); }
-  char dataType() const { return dataType_; }  // 'I', 'R' or 'S'
-  int hasRange() const { return hasRange_; }
-  double left() const { return left_; }
-  double right() const { return right_; }
-  int hasNumber() const { return hasNumber_; }
-  double number() const { return number_; }
-  int hasString() const { return hasString_; }
-  const char* string() const { return string_.c_str(); }
-
- private:
-  std::string kind_, name_, string_;
-  char dataType_ = 'S';
-  bool hasRange_ = false, hasNumber_ = false, hasString_ = false;
-  double left_ = 0, right_ = 0, number_ = 0;
-  friend class lefdef_detail::DefParser;
-};
+// One definition of PROPERTYDEFINITIONS; propType() is the object kind in
+// lower case: "design", "net", "specialnet", "component", "group", "row",
+// "componentpin", "region", "nondefaultrule".
+class defiProp : public lefdef_detail::PropDefinition {};
 
 // SITE, CANPLACE or CANNOTOCCUPY name x y orient DO xNum BY yNum STEP xStep yStep ;
 class defiSite {

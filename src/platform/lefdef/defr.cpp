@@ -4,7 +4,6 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,7 +71,7 @@ const std::vector<DefAlias>& defAliases() { return defSettings().aliases; }
 
 class DefParser {
  public:
-  DefParser(ReaderCore& core, DefSettings& s) : c(core), s_(s) {}
+  DefParser(ReaderCore& core, DefSettings& s) : c(core), s_(s), propReader_(core) {}
   void run();
 
  private:
@@ -109,7 +108,8 @@ class DefParser {
   bool atOptionEnd() { return c.isKw("+") || c.isSemi(); }
   // Skips the rest of an option: tokens up to the next '+' or ';'.
   void skipOption();
-  void props(defiPropHolder& h, const char* kind);
+  // + PROPERTY name value ...
+  void props(PropHolder& h, const char* kind) { propReader_.list(h, kind, true); }
   bool antennaValue(defiAntennaList& l);
   bool doStep(double* four);
 
@@ -146,7 +146,7 @@ class DefParser {
 
   ReaderCore& c;
   DefSettings& s_;
-  std::map<std::string, char> propTypes_;  // "kind name" -> type letter
+  PropReader propReader_;
   bool ended_ = false;
 };
 
@@ -213,32 +213,6 @@ void DefParser::skipOption() {
       c.error("binary data in the file", t.line);
       return;
     }
-  }
-}
-
-void DefParser::props(defiPropHolder& h, const char* kind) {
-  if (atOptionEnd()) {
-    c.expected("a property name");
-    return;
-  }
-  while (c.ok() && !atOptionEnd()) {
-    defiPropHolder::Prop p;
-    if (!c.expectName(p.name, "a property name")) return;
-    if (atOptionEnd() || !c.expectName(p.value, "a property value")) {
-      c.expected("a property value");
-      return;
-    }
-    auto def = propTypes_.find(std::string(kind) + " " + p.name);
-    bool numeric = parseDouble(p.value, p.number);
-    if (def != propTypes_.end()) {
-      p.type = def->second;
-      p.isNumber = numeric && p.type != 'S';
-    } else {
-      p.type = numeric ? 'N' : 'Q';
-      p.isNumber = numeric;
-    }
-    if (!numeric) p.number = 0.0;
-    h.props_.push_back(std::move(p));
   }
 }
 
@@ -374,36 +348,10 @@ void DefParser::propertyDefinitions() {
       return;
     }
     defiProp p;
-    std::string obj, type;
+    std::string obj;
     if (!keyword(obj, "an object type or 'END PROPERTYDEFINITIONS'") ||
-        !c.expectName(p.name_, "a property name") ||
-        !c.expectName(type, "INTEGER, REAL or STRING"))
+        !propReader_.definition(p, propKind(obj)) || !fire(defrPropCbkType, &p))
       return;
-    p.kind_ = propKind(obj);
-    if (iequals(type, "INTEGER")) p.dataType_ = 'I';
-    else if (iequals(type, "REAL")) p.dataType_ = 'R';
-    else if (iequals(type, "STRING")) p.dataType_ = 'S';
-    else {
-      c.error("expected INTEGER, REAL or STRING, found '" + type + "'", c.lex.line());
-      return;
-    }
-    if (c.acceptKw("RANGE")) {
-      if (!c.expectNumber(p.left_, "a range minimum") || !c.expectNumber(p.right_, "a range maximum"))
-        return;
-      p.hasRange_ = true;
-    }
-    if (!c.isSemi()) {
-      std::string value;
-      if (!c.expectName(value, "a property value")) return;
-      if (p.dataType_ != 'S' && parseDouble(value, p.number_)) p.hasNumber_ = true;
-      else {
-        p.hasString_ = true;
-        p.string_ = value;
-      }
-    }
-    if (!c.expectSemi()) return;
-    propTypes_[p.kind_ + " " + p.name_] = p.dataType_;
-    if (!fire(defrPropCbkType, &p)) return;
   }
 }
 

@@ -7,16 +7,14 @@
 // accessors accept any index: one outside 0..num*()-1 returns 0, "" or null.
 // Sub-objects come as pointers, const ones from a const object.
 // Orientation codes are 0..7 for N W S E FN FW FS FE.
-//
-// Property lists (PROPERTY name value ...): propType(i) is the type letter of
-// the property's definition in PROPERTYDEFINITIONS ('I' integer, 'R' real,
-// 'S' string); an undefined property gets 'N' for a number and 'Q' for a
-// string.
+// Property lists (PROPERTY name value ...) are described in props.h.
 #ifndef PLATFORM_LEFDEF_LEFI_H
 #define PLATFORM_LEFDEF_LEFI_H
 
 #include <string>
 #include <vector>
+
+#include "props.h"
 
 typedef void* lefiUserData;
 
@@ -31,28 +29,7 @@ struct lefiOptNum {
   void set(double x) { has = true; v = x; }
 };
 
-class lefiPropHolder {
- public:
-  int numProps() const { return static_cast<int>(props_.size()); }
-  const char* propName(int i) const { return ok(i) ? props_[i].name.c_str() : ""; }
-  // The value as written (a number in its file text).
-  const char* propValue(int i) const { return ok(i) ? props_[i].value.c_str() : ""; }
-  double propNumber(int i) const { return ok(i) ? props_[i].number : 0.0; }
-  char propType(int i) const { return ok(i) ? props_[i].type : '\0'; }
-  int propIsNumber(int i) const { return ok(i) && props_[i].isNumber; }
-  int propIsString(int i) const { return ok(i) && !props_[i].isNumber; }
-
- protected:
-  struct Prop {
-    std::string name, value;
-    double number = 0.0;
-    char type = 'Q';
-    bool isNumber = false;
-  };
-  bool ok(int i) const { return i >= 0 && i < numProps(); }
-  std::vector<Prop> props_;
-  friend class lefdef_detail::LefParser;
-};
+class lefiPropHolder : public lefdef_detail::PropHolder {};
 
 // UNITS ... END UNITS
 class lefiUnits {
@@ -125,28 +102,9 @@ class lefiNoiseMargin {};
 class lefiNoiseTable {};
 class lefiCorrectionTable {};
 
-// One definition of PROPERTYDEFINITIONS: objectType name INTEGER|REAL|STRING
-// [RANGE left right] [value] ;
-class lefiProp {
- public:
-  const char* propType() const { return objType_.c_str(); }  // "LAYER", "MACRO", ...
-  const char* propName() const { return name_.c_str(); }
-  char dataType() const { return dataType_; }  // 'I', 'R' or 'S'
-  int hasNumber() const { return hasNumber_; }
-  double number() const { return number_; }
-  int hasRange() const { return hasRange_; }
-  double left() const { return left_; }
-  double right() const { return right_; }
-  int hasString() const { return hasString_; }
-  const char* string() const { return string_.c_str(); }
-
- private:
-  std::string objType_, name_, string_;
-  char dataType_ = 'S';
-  bool hasNumber_ = false, hasRange_ = false, hasString_ = false;
-  double number_ = 0.0, left_ = 0.0, right_ = 0.0;
-  friend class lefdef_detail::LefParser;
-};
+// One definition of PROPERTYDEFINITIONS; propType() is the object type in
+// upper case: "LAYER", "MACRO", ...
+class lefiProp : public lefdef_detail::PropDefinition {};
 
 // SAMENET layer1 layer2 distance [STACK] ; (SPACING block or NONDEFAULTRULE)
 class lefiSpacing {

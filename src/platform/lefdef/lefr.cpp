@@ -1,7 +1,6 @@
 #include "lefr.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +47,7 @@ void* toVoid(T* p) {
 
 class LefParser {
  public:
-  LefParser(ReaderCore& core, LefSettings& s) : c(core), s_(s) {}
+  LefParser(ReaderCore& core, LefSettings& s) : c(core), s_(s), propReader_(core) {}
   void run();
 
  private:
@@ -90,7 +89,11 @@ class LefParser {
   bool coords(std::vector<double>& v);
   bool doStep(double* four);
   bool pwl(lefiAntennaPWL& p);
-  void props(lefiPropHolder& h, const char* objType);
+  // PROPERTY name value ... ;
+  void props(PropHolder& h, const char* objType) {
+    propReader_.list(h, objType, false);
+    c.expectSemi();
+  }
   void skipped(const std::string& what) { c.countUnused(what); }
 
   // Statements.
@@ -113,7 +116,7 @@ class LefParser {
 
   ReaderCore& c;
   LefSettings& s_;
-  std::map<std::string, char> propTypes_;  // "OBJTYPE name" -> type letter
+  PropReader propReader_;
 };
 
 bool LefParser::keyword(std::string& kw, const std::string& what) {
@@ -200,33 +203,6 @@ bool LefParser::pwl(lefiAntennaPWL& p) {
   return c.expectKw(")") && c.expectSemi();
 }
 
-void LefParser::props(lefiPropHolder& h, const char* objType) {
-  if (c.isSemi()) {
-    c.expected("a property name");
-    return;
-  }
-  while (c.ok() && !c.isSemi()) {
-    lefiPropHolder::Prop p;
-    if (!c.expectName(p.name, "a property name")) return;
-    if (c.isSemi() || !c.expectName(p.value, "a property value")) {
-      c.expected("a property value");
-      return;
-    }
-    auto def = propTypes_.find(std::string(objType) + " " + p.name);
-    bool numeric = parseDouble(p.value, p.number);
-    if (def != propTypes_.end()) {
-      p.type = def->second;
-      p.isNumber = numeric && p.type != 'S';
-    } else {
-      p.type = numeric ? 'N' : 'Q';
-      p.isNumber = numeric;
-    }
-    if (!numeric) p.number = 0.0;
-    h.props_.push_back(std::move(p));
-  }
-  c.expectSemi();
-}
-
 // ---------------------------------------------------------------- top level
 
 void LefParser::run() {
@@ -242,7 +218,7 @@ void LefParser::run() {
     c.lex.take();
     double d;
     std::string str;
-    int v;
+    int v = 0;
     if (kw == "VERSION") version();
     else if (kw == "NAMESCASESENSITIVE") {
       if (onOff(v) && c.expectSemi()) {
@@ -373,34 +349,10 @@ void LefParser::propertyDefinitions() {
       return;
     }
     lefiProp p;
-    std::string type;
-    if (!keyword(p.objType_, "an object type or 'END PROPERTYDEFINITIONS'") ||
-        !c.expectName(p.name_, "a property name") ||
-        !c.expectName(type, "INTEGER, REAL or STRING"))
+    std::string kind;
+    if (!keyword(kind, "an object type or 'END PROPERTYDEFINITIONS'") ||
+        !propReader_.definition(p, kind) || !fire(lefrPropCbkType, &p))
       return;
-    if (iequals(type, "INTEGER")) p.dataType_ = 'I';
-    else if (iequals(type, "REAL")) p.dataType_ = 'R';
-    else if (iequals(type, "STRING")) p.dataType_ = 'S';
-    else {
-      c.error("expected INTEGER, REAL or STRING, found '" + type + "'", c.lex.line());
-      return;
-    }
-    if (c.acceptKw("RANGE")) {
-      if (!number(p.left_, "a range minimum") || !number(p.right_, "a range maximum")) return;
-      p.hasRange_ = true;
-    }
-    if (!c.isSemi()) {
-      std::string value;
-      if (!c.expectName(value, "a property value")) return;
-      if (p.dataType_ != 'S' && parseDouble(value, p.number_)) p.hasNumber_ = true;
-      else {
-        p.hasString_ = true;
-        p.string_ = value;
-      }
-    }
-    if (!c.expectSemi()) return;
-    propTypes_[p.objType_ + " " + p.name_] = p.dataType_;
-    if (!fire(lefrPropCbkType, &p)) return;
   }
 }
 

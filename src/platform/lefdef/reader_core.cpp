@@ -425,4 +425,64 @@ void ReaderCore::countUnused(const std::string& what) {
   unused_.emplace_back(what, 1);
 }
 
+// ---------------------------------------------------------------- PropReader
+
+bool PropReader::definition(PropDefinition& p, const std::string& kind) {
+  std::string type;
+  if (!c_.expectName(p.name_, "a property name") || !c_.expectName(type, "INTEGER, REAL or STRING"))
+    return false;
+  p.kind_ = kind;
+  if (iequals(type, "INTEGER")) p.dataType_ = 'I';
+  else if (iequals(type, "REAL")) p.dataType_ = 'R';
+  else if (iequals(type, "STRING")) p.dataType_ = 'S';
+  else {
+    c_.error("expected INTEGER, REAL or STRING, found '" + type + "'", c_.lex.line());
+    return false;
+  }
+  if (c_.acceptKw("RANGE")) {
+    if (!c_.expectNumber(p.left_, "a range minimum") || !c_.expectNumber(p.right_, "a range maximum"))
+      return false;
+    p.hasRange_ = true;
+  }
+  if (!c_.isSemi()) {
+    std::string value;
+    if (!c_.expectName(value, "a property value")) return false;
+    if (p.dataType_ != 'S' && parseDouble(value, p.number_)) p.hasNumber_ = true;
+    else {
+      p.hasString_ = true;
+      p.string_ = value;
+    }
+  }
+  if (!c_.expectSemi()) return false;
+  types_[kind + " " + p.name_] = p.dataType_;
+  return true;
+}
+
+void PropReader::list(PropHolder& h, const std::string& kind, bool plusEnds) {
+  auto atListEnd = [&] { return c_.isSemi() || (plusEnds && c_.isKw("+")); };
+  if (atListEnd()) {
+    c_.expected("a property name");
+    return;
+  }
+  while (c_.ok() && !atListEnd()) {
+    PropHolder::Prop p;
+    if (!c_.expectName(p.name, "a property name")) return;
+    if (atListEnd() || !c_.expectName(p.value, "a property value")) {
+      c_.expected("a property value");
+      return;
+    }
+    auto def = types_.find(kind + " " + p.name);
+    bool numeric = parseDouble(p.value, p.number);
+    if (def != types_.end()) {
+      p.type = def->second;
+      p.isNumber = numeric && p.type != 'S';
+    } else {
+      p.type = numeric ? 'N' : 'Q';
+      p.isNumber = numeric;
+    }
+    if (!numeric) p.number = 0.0;
+    h.props_.push_back(std::move(p));
+  }
+}
+
 }  // namespace lefdef_detail

@@ -13,10 +13,13 @@
 #define PLATFORM_LEFDEF_READER_CORE_H
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "props.h"
 
 namespace lefdef_detail {
 
@@ -148,6 +151,24 @@ class ReaderCore {
   int status_ = 0;
   bool countUnused_ = false;
   std::vector<std::pair<std::string, int>> unused_;
+};
+
+// PROPERTYDEFINITIONS entries and PROPERTY lists of either reader. A list
+// value is typed by the definition of its object kind and name read before.
+class PropReader {
+ public:
+  explicit PropReader(ReaderCore& c) : c_(c) {}
+  // One definition after its object type: name INTEGER|REAL|STRING
+  // [RANGE min max] [value] ; `kind` is the object type as it is reported.
+  // False (and an error) when it is malformed.
+  bool definition(PropDefinition& p, const std::string& kind);
+  // name value pairs up to ';', or up to '+' or ';' when `plusEnds`; the end
+  // is not consumed.
+  void list(PropHolder& h, const std::string& kind, bool plusEnds);
+
+ private:
+  ReaderCore& c_;
+  std::map<std::string, char> types_;  // "kind name" -> type letter
 };
 
 }  // namespace lefdef_detail
