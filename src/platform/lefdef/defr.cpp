@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,14 +30,6 @@ const char* const kDefTypeNames[defrDesignEndCbkType + 1] = {
     "ViaEnd", "PinPropEnd", "BlockageEnd", "SlotEnd", "FillEnd", "DesignEnd"};
 static_assert(defrDesignEndCbkType == 90, "DEF callback types 1..90");
 
-void* toVoid(const char* s) { return const_cast<char*>(s); }
-void* toVoid(int v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
-void* toVoid(double) { return nullptr; }
-template <class T>
-void* toVoid(T* p) {
-  return static_cast<void*>(p);
-}
-
 // Lower-case object kind of a PROPERTYDEFINITIONS entry.
 std::string propKind(const std::string& objType) {
   std::string k = objType;
@@ -49,16 +40,12 @@ std::string propKind(const std::string& objType) {
 }  // namespace
 
 // Registration state of the DEF reader, kept from defrInit to defrInit.
-struct DefSettings {
+struct DefSettings : ReaderSettings {
   Slot slots[defrDesignEndCbkType + 1];
-  defiUserData userData = nullptr;
-  bool registerUnused = false;
   bool addPathToNet = false;
-  int caseSensitive = 0;
   AllocHooks hooks;
   defrLineNumberFunction lineFn = nullptr;
   int delta = 0;
-  std::vector<std::pair<std::string, int>> unused;
   std::vector<DefAlias> aliases;
 };
 
@@ -77,29 +64,12 @@ class DefParser {
  private:
   template <class A>
   bool fire(defrCallbackType_e type, A arg) {
-    if (!c.ok()) return false;
-    const Slot& slot = s_.slots[type];
-    if (!slot.fn) {
-      c.countUnused(kDefTypeNames[type]);
-      return true;
-    }
-    int r;
-    if (slot.isVoid)
-      r = reinterpret_cast<defrVoidCbkFnType>(slot.fn)(type, toVoid(arg), s_.userData);
-    else
-      r = reinterpret_cast<int (*)(defrCallbackType_e, A, defiUserData)>(slot.fn)(type, arg,
-                                                                                  s_.userData);
-    if (r != 0) {
-      c.stopByCallback(r, kDefTypeNames[type]);
-      return false;
-    }
-    return true;
+    return fireCallback(c, s_.slots[type], kDefTypeNames[type], type, arg, s_.userData);
   }
   bool fireVoid(defrCallbackType_e type) { return fire(type, static_cast<void*>(nullptr)); }
   bool registered(defrCallbackType_e type) const { return s_.slots[type].fn != nullptr; }
 
   // Grammar pieces.
-  bool keyword(std::string& kw, const std::string& what);
   bool ipoint(int& x, int& y);
   bool box(defiBox& b);
   bool orient(int& o);
@@ -111,7 +81,6 @@ class DefParser {
   // + PROPERTY name value ...
   void props(PropHolder& h, const char* kind) { propReader_.list(h, kind, true); }
   bool antennaValue(defiAntennaList& l);
-  bool doStep(double* four);
 
   // Statements and sections.
   void version();
@@ -149,17 +118,6 @@ class DefParser {
   PropReader propReader_;
   bool ended_ = false;
 };
-
-bool DefParser::keyword(std::string& kw, const std::string& what) {
-  if (!c.ok()) return false;
-  const Token& t = c.lex.peek();
-  if (t.kind == Token::Word && t.text != ";") {
-    kw = upper(t.text);
-    c.lex.take();
-    return true;
-  }
-  return c.expected(what);
-}
 
 bool DefParser::ipoint(int& x, int& y) {
   return c.expectKw("(") && c.expectInt(x, "an x coordinate") &&
@@ -226,12 +184,6 @@ bool DefParser::antennaValue(defiAntennaList& l) {
   return true;
 }
 
-bool DefParser::doStep(double* f) {
-  return c.expectKw("DO") && c.expectNumber(f[0], "a DO count") && c.expectKw("BY") &&
-         c.expectNumber(f[1], "a BY count") && c.expectKw("STEP") &&
-         c.expectNumber(f[2], "an x step") && c.expectNumber(f[3], "a y step");
-}
-
 // ---------------------------------------------------------------- top level
 
 void DefParser::run() {
@@ -253,13 +205,7 @@ void DefParser::run() {
     double d;
     if (kw == "VERSION") version();
     else if (kw == "NAMESCASESENSITIVE") {
-      if (c.acceptKw("ON")) v = 1;
-      else if (c.acceptKw("OFF")) v = 0;
-      else {
-        c.expected("ON or OFF");
-        break;
-      }
-      if (c.expectSemi()) {
+      if (c.expectOnOff(v) && c.expectSemi()) {
         s_.caseSensitive = v;
         fire(defrCaseSensitiveCbkType, v);
       }
@@ -349,7 +295,7 @@ void DefParser::propertyDefinitions() {
     }
     defiProp p;
     std::string obj;
-    if (!keyword(obj, "an object type or 'END PROPERTYDEFINITIONS'") ||
+    if (!c.expectKeyword(obj, "an object type or 'END PROPERTYDEFINITIONS'") ||
         !propReader_.definition(p, propKind(obj)) || !fire(defrPropCbkType, &p))
       return;
   }
@@ -382,7 +328,7 @@ void DefParser::siteLike(defrCallbackType_e type) {
   defiSite st;
   double f[4];
   if (!c.expectName(st.name_, "a site name") || !c.expectNumber(st.x_, "an x origin") ||
-      !c.expectNumber(st.y_, "a y origin") || !orient(st.orient_) || !doStep(f) || !c.expectSemi())
+      !c.expectNumber(st.y_, "a y origin") || !orient(st.orient_) || !c.expectDoStep(f) || !c.expectSemi())
     return;
   st.xNum_ = f[0];
   st.yNum_ = f[1];
@@ -409,7 +355,7 @@ void DefParser::row() {
   }
   while (c.acceptKw("+")) {
     std::string kw;
-    if (!keyword(kw, "a ROW option")) return;
+    if (!c.expectKeyword(kw, "a ROW option")) return;
     if (kw == "PROPERTY") props(r, "row");
     else skipOption();
   }
@@ -526,7 +472,7 @@ void DefParser::via() {
   if (!c.expectName(v.name_, "a via name")) return;
   while (c.acceptKw("+")) {
     std::string kw;
-    if (!keyword(kw, "a via option")) return;
+    if (!c.expectKeyword(kw, "a via option")) return;
     if (kw == "PATTERNNAME") {
       if (!c.expectName(v.pattern_, "a pattern name")) return;
     } else if (kw == "RECT") {
@@ -561,7 +507,7 @@ void DefParser::region() {
   }
   while (c.acceptKw("+")) {
     std::string kw;
-    if (!keyword(kw, "a region option")) return;
+    if (!c.expectKeyword(kw, "a region option")) return;
     if (kw == "TYPE") {
       if (!c.expectName(r.type_, "FENCE or GUIDE")) return;
       r.type_ = upper(r.type_);
@@ -584,7 +530,7 @@ void DefParser::component() {
   }
   while (c.acceptKw("+")) {
     std::string kw;
-    if (!keyword(kw, "a component option")) return;
+    if (!c.expectKeyword(kw, "a component option")) return;
     if (kw == "FIXED" || kw == "COVER" || kw == "PLACED" || kw == "UNPLACED") {
       if (!placement(co.status_, co.x_, co.y_, co.orient_, kw)) return;
     } else if (kw == "SOURCE") {
@@ -636,7 +582,7 @@ void DefParser::pin() {
   };
   while (c.acceptKw("+")) {
     std::string kw;
-    if (!keyword(kw, "a pin option")) return;
+    if (!c.expectKeyword(kw, "a pin option")) return;
     bool ok = true;
     if (kw == "NET") ok = c.expectName(p.net_, "a net name");
     else if (kw == "SPECIAL") p.special_ = true;
@@ -699,7 +645,7 @@ void DefParser::pinProp() {
   if (iequals(pp.inst_, "PIN")) pp.inst_ = "PIN";
   while (c.acceptKw("+")) {
     std::string kw;
-    if (!keyword(kw, "PROPERTY")) return;
+    if (!c.expectKeyword(kw, "PROPERTY")) return;
     if (kw == "PROPERTY") props(pp, "componentpin");
     else skipOption();
   }
@@ -709,7 +655,7 @@ void DefParser::pinProp() {
 void DefParser::blockage() {
   defiBlockage b;
   std::string kind;
-  if (!keyword(kind, "LAYER or PLACEMENT")) return;
+  if (!c.expectKeyword(kind, "LAYER or PLACEMENT")) return;
   if (kind == "LAYER") {
     if (!c.expectName(b.layer_, "a layer name")) return;
   } else if (kind == "PLACEMENT") {
@@ -722,7 +668,7 @@ void DefParser::blockage() {
     if (!c.ok()) return;
     if (c.acceptKw("+")) {
       std::string kw;
-      if (!keyword(kw, "a blockage option")) return;
+      if (!c.expectKeyword(kw, "a blockage option")) return;
       if (kw == "COMPONENT") {
         if (!c.expectName(b.component_, "a component name")) return;
       } else if (kw == "SLOTS") b.slots_ = true;
@@ -883,7 +829,7 @@ bool DefParser::path(defiPath& p) {
       if (!c.expectKw(")")) return false;
     } else if (kw == "DO" && afterVia) {
       double f[4];
-      if (!doStep(f)) return false;
+      if (!c.expectDoStep(f)) return false;
       defiPath::Item& it = add(DEFIPATH_VIADATA);
       for (int k = 0; k < 4; ++k) {
         if (f[k] < INT_MIN || f[k] > INT_MAX) return c.expected("a via array value");
@@ -952,7 +898,7 @@ void DefParser::net() {
     if (!connection(n.inst_, n.pin_, n.mustJoin_, n.synth_, false)) return;
   while (c.acceptKw("+")) {
     std::string kw;
-    if (!keyword(kw, "a net option")) return;
+    if (!c.expectKeyword(kw, "a net option")) return;
     bool ok = true;
     if (kw == "FIXED" || kw == "COVER" || kw == "ROUTED" || kw == "NOSHIELD") {
       ok = wiring(n.wires_, kw);
@@ -1027,7 +973,7 @@ void DefParser::group() {
   }
   while (c.acceptKw("+")) {
     std::string kw;
-    if (!keyword(kw, "a group option")) return;
+    if (!c.expectKeyword(kw, "a group option")) return;
     if (kw == "SOFT") {
       for (;;) {
         int v;
@@ -1104,10 +1050,7 @@ void defrAddAlias(const char* key, const char* value, int marked) {
 }
 
 void defrPrintUnusedCallbacks(FILE* f) {
-  const auto& s = defSettings();
-  if (!f || !s.registerUnused || s.unused.empty()) return;
-  fprintf(f, "DEF items that were present but ignored because of no callback:\n");
-  for (const auto& u : s.unused) fprintf(f, "  %s %d\n", u.first.c_str(), u.second);
+  defSettings().printUnused(f, "DEF");
 }
 
 int defrRead(FILE* file, const char* fileName, defiUserData userData, int caseSensitive) {
@@ -1121,15 +1064,7 @@ int defrRead(FILE* file, const char* fileName, defiUserData userData, int caseSe
     lefdef_detail::DefParser parser(core, s);
     parser.run();
   }
-  for (const auto& u : core.unused()) {
-    bool found = false;
-    for (auto& e : s.unused)
-      if (e.first == u.first) {
-        e.second += u.second;
-        found = true;
-      }
-    if (!found) s.unused.push_back(u);
-  }
+  s.addUnused(core);
   return core.status();
 }
 

@@ -1,6 +1,5 @@
 #include "lefr.h"
 
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,12 +9,8 @@
 namespace lefdef_detail {
 
 // Registration state of the LEF reader, kept from lefrInit to lefrInit.
-struct LefSettings {
+struct LefSettings : ReaderSettings {
   Slot slots[lefrLibraryEndCbkType + 1];
-  lefiUserData userData = nullptr;
-  bool registerUnused = false;
-  int caseSensitive = 0;
-  std::vector<std::pair<std::string, int>> unused;
 };
 
 LefSettings& settings() {
@@ -35,14 +30,6 @@ const char* const kLefTypeNames[lefrLibraryEndCbkType + 1] = {
     "Layer", "Via", "ViaRule", "NonDefault", "Site", "ArrayBegin", "Array", "ArrayEnd",
     "MacroBegin", "MacroClassType", "Pin", "Obstruction", "Timing", "Macro", "LibraryEnd"};
 
-void* toVoid(const char* s) { return const_cast<char*>(s); }
-void* toVoid(int v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
-void* toVoid(double) { return nullptr; }
-template <class T>
-void* toVoid(T* p) {
-  return static_cast<void*>(p);
-}
-
 }  // namespace
 
 class LefParser {
@@ -51,43 +38,22 @@ class LefParser {
   void run();
 
  private:
-  // Calls the callback of `type` (or counts it unused). False once the read
-  // has stopped.
   template <class A>
   bool fire(lefrCallbackType_e type, A arg) {
-    if (!c.ok()) return false;
-    const Slot& slot = s_.slots[type];
-    if (!slot.fn) {
-      c.countUnused(kLefTypeNames[type]);
-      return true;
-    }
-    int r;
-    if (slot.isVoid)
-      r = reinterpret_cast<lefrVoidCbkFnType>(slot.fn)(type, toVoid(arg), s_.userData);
-    else
-      r = reinterpret_cast<int (*)(lefrCallbackType_e, A, lefiUserData)>(slot.fn)(type, arg,
-                                                                                  s_.userData);
-    if (r != 0) {
-      c.stopByCallback(r, kLefTypeNames[type]);
-      return false;
-    }
-    return true;
+    return fireCallback(c, s_.slots[type], kLefTypeNames[type], type, arg, s_.userData);
   }
   bool registered(lefrCallbackType_e type) const { return s_.slots[type].fn != nullptr; }
 
   // Small grammar pieces.
-  bool keyword(std::string& kw, const std::string& what);
   bool endOf(const std::string& name);
   bool number(double& v, const char* what) { return c.expectNumber(v, what); }
   bool numberSemi(double& v, const char* what) { return number(v, what) && c.expectSemi(); }
   bool optNumberSemi(lefiOptNum& o, const char* what);
   bool point(double& x, double& y);
-  bool onOff(int& v);
   bool nameSemi(std::string& out, const char* what) { return c.expectName(out, what) && c.expectSemi(); }
   // Words up to ';' joined by one blank, in upper case.
   bool wordsSemi(std::string& out, const char* what);
   bool coords(std::vector<double>& v);
-  bool doStep(double* four);
   bool pwl(lefiAntennaPWL& p);
   // PROPERTY name value ... ;
   void props(PropHolder& h, const char* objType) {
@@ -119,17 +85,6 @@ class LefParser {
   PropReader propReader_;
 };
 
-bool LefParser::keyword(std::string& kw, const std::string& what) {
-  if (!c.ok()) return false;
-  const Token& t = c.lex.peek();
-  if (t.kind == Token::Word && t.text != ";") {
-    kw = upper(t.text);
-    c.lex.take();
-    return true;
-  }
-  return c.expected(what);
-}
-
 bool LefParser::endOf(const std::string& name) {
   if (!c.ok()) return false;
   const Token& t = c.lex.peek();
@@ -151,13 +106,6 @@ bool LefParser::point(double& x, double& y) {
   bool paren = c.acceptKw("(");
   if (!number(x, "an x coordinate") || !number(y, "a y coordinate")) return false;
   return !paren || c.expectKw(")");
-}
-
-bool LefParser::onOff(int& v) {
-  if (c.acceptKw("ON")) v = 1;
-  else if (c.acceptKw("OFF")) v = 0;
-  else return c.expected("ON or OFF");
-  return true;
 }
 
 bool LefParser::wordsSemi(std::string& out, const char* what) {
@@ -184,12 +132,6 @@ bool LefParser::coords(std::vector<double>& v) {
   if (!c.ok()) return false;
   if (v.empty() || v.size() % 2 != 0) return c.expected("x y coordinate pairs");
   return true;
-}
-
-bool LefParser::doStep(double* f) {
-  return c.expectKw("DO") && number(f[0], "a DO count") && c.expectKw("BY") &&
-         number(f[1], "a BY count") && c.expectKw("STEP") && number(f[2], "an x step") &&
-         number(f[3], "a y step");
 }
 
 bool LefParser::pwl(lefiAntennaPWL& p) {
@@ -221,12 +163,12 @@ void LefParser::run() {
     int v = 0;
     if (kw == "VERSION") version();
     else if (kw == "NAMESCASESENSITIVE") {
-      if (onOff(v) && c.expectSemi()) {
+      if (c.expectOnOff(v) && c.expectSemi()) {
         s_.caseSensitive = v;
         fire(lefrCaseSensitiveCbkType, v);
       }
     } else if (kw == "NOWIREEXTENSIONATPIN") {
-      if (onOff(v) && c.expectSemi()) fire(lefrNoWireExtensionCbkType, static_cast<const char*>(v ? "ON" : "OFF"));
+      if (c.expectOnOff(v) && c.expectSemi()) fire(lefrNoWireExtensionCbkType, static_cast<const char*>(v ? "ON" : "OFF"));
     } else if (kw == "BUSBITCHARS") {
       if (nameSemi(str, "bus bit characters")) fire(lefrBusBitCharsCbkType, str.c_str());
     } else if (kw == "DIVIDERCHAR") {
@@ -241,7 +183,7 @@ void LefParser::run() {
       if (numberSemi(d, "a grid value")) fire(lefrManufacturingCbkType, d);
     } else if (kw == "USEMINSPACING") {
       lefiUseMinSpacing u;
-      if (c.expectName(u.name_, "OBS or PIN") && onOff(u.value_) && c.expectSemi()) {
+      if (c.expectName(u.name_, "OBS or PIN") && c.expectOnOff(u.value_) && c.expectSemi()) {
         u.name_ = upper(u.name_);
         fire(lefrUseMinSpacingCbkType, &u);
       }
@@ -322,7 +264,7 @@ void LefParser::units() {
       return;
     }
     std::string kw, unit;
-    if (!keyword(kw, "a UNITS statement or 'END UNITS'")) return;
+    if (!c.expectKeyword(kw, "a UNITS statement or 'END UNITS'")) return;
     lefiOptNum* o = nullptr;
     if (kw == "DATABASE") o = &u.database_;
     else if (kw == "CAPACITANCE") o = &u.capacitance_;
@@ -350,7 +292,7 @@ void LefParser::propertyDefinitions() {
     }
     lefiProp p;
     std::string kind;
-    if (!keyword(kind, "an object type or 'END PROPERTYDEFINITIONS'") ||
+    if (!c.expectKeyword(kind, "an object type or 'END PROPERTYDEFINITIONS'") ||
         !propReader_.definition(p, kind) || !fire(lefrPropCbkType, &p))
       return;
   }
@@ -366,7 +308,7 @@ void LefParser::spacingBlock(std::vector<lefiSpacing>* into) {
       return;
     }
     std::string kw;
-    if (!keyword(kw, "SAMENET or 'END SPACING'")) return;
+    if (!c.expectKeyword(kw, "SAMENET or 'END SPACING'")) return;
     if (kw != "SAMENET") {
       c.skipToSemi();
       continue;
@@ -457,7 +399,7 @@ void LefParser::layer() {
       return;
     }
     std::string kw;
-    if (!keyword(kw, "a LAYER statement or 'END " + L.name_ + "'")) return;
+    if (!c.expectKeyword(kw, "a LAYER statement or 'END " + L.name_ + "'")) return;
     bool done = false;
     for (const auto& sm : simple)
       if (kw == sm.first) {
@@ -611,7 +553,7 @@ void LefParser::density(std::vector<lefiLayerDensity>& into) {
   }
   for (;;) {
     std::string kw;
-    if (!keyword(kw, "FREQUENCY, WIDTH, CUTAREA or TABLEENTRIES")) return;
+    if (!c.expectKeyword(kw, "FREQUENCY, WIDTH, CUTAREA or TABLEENTRIES")) return;
     std::vector<double>* list = nullptr;
     if (kw == "FREQUENCY") list = &dn.freq_;
     else if (kw == "WIDTH") list = &dn.width_;
@@ -643,7 +585,7 @@ bool LefParser::viaBody(lefiVia& v) {
     if (!c.ok()) return false;
     if (c.acceptKw("END")) return endOf(v.name_);
     std::string kw;
-    if (!keyword(kw, "a VIA statement or 'END " + v.name_ + "'")) return false;
+    if (!c.expectKeyword(kw, "a VIA statement or 'END " + v.name_ + "'")) return false;
     if (kw == "TOPOFSTACKONLY") {
       v.topOfStack_ = true;
       c.acceptKw(";");
@@ -696,7 +638,7 @@ void LefParser::viaRule() {
       return;
     }
     std::string kw;
-    if (!keyword(kw, "a VIARULE statement or 'END " + r.name_ + "'")) return;
+    if (!c.expectKeyword(kw, "a VIARULE statement or 'END " + r.name_ + "'")) return;
     lefiViaRuleLayer* L = r.layers_.empty() ? nullptr : &r.layers_.back();
     if (kw == "LAYER") {
       lefiViaRuleLayer nl;
@@ -744,7 +686,7 @@ void LefParser::nonDefault() {
       return;
     }
     std::string kw;
-    if (!keyword(kw, "a NONDEFAULTRULE statement or 'END " + nd.name_ + "'")) return;
+    if (!c.expectKeyword(kw, "a NONDEFAULTRULE statement or 'END " + nd.name_ + "'")) return;
     if (kw == "LAYER") {
       lefiNonDefault::Layer l;
       if (!c.expectName(l.name, "a layer name")) return;
@@ -755,7 +697,7 @@ void LefParser::nonDefault() {
           break;
         }
         std::string k;
-        if (!keyword(k, "a layer rule or 'END " + l.name + "'")) return;
+        if (!c.expectKeyword(k, "a layer rule or 'END " + l.name + "'")) return;
         if (k == "WIDTH") optNumberSemi(l.width, "a width");
         else if (k == "SPACING") optNumberSemi(l.spacing, "a spacing");
         else if (k == "WIREEXTENSION") optNumberSemi(l.wireExtension, "a wire extension");
@@ -793,7 +735,7 @@ void LefParser::site() {
       return;
     }
     std::string kw;
-    if (!keyword(kw, "a SITE statement or 'END " + st.name_ + "'")) return;
+    if (!c.expectKeyword(kw, "a SITE statement or 'END " + st.name_ + "'")) return;
     if (kw == "CLASS") {
       if (nameSemi(st.class_, "PAD or CORE")) st.class_ = upper(st.class_);
     } else if (kw == "SYMMETRY") {
@@ -829,7 +771,7 @@ void LefParser::macro() {
       return;
     }
     std::string kw;
-    if (!keyword(kw, "a MACRO statement or 'END " + m.name_ + "'")) return;
+    if (!c.expectKeyword(kw, "a MACRO statement or 'END " + m.name_ + "'")) return;
     if (kw == "CLASS") {
       if (wordsSemi(m.class_, "a macro class") && !fire(lefrMacroClassTypeCbkType, m.class_.c_str()))
         return;
@@ -899,7 +841,7 @@ void LefParser::macro() {
           return;
         }
         if (c.isKw("DO")) {
-          if (!doStep(f)) return;
+          if (!c.expectDoStep(f)) return;
           p.xStart_ = f[0];
           p.yStart_ = f[1];
           p.xStep_ = f[2];
@@ -982,7 +924,7 @@ void LefParser::pin() {
       return;
     }
     std::string kw;
-    if (!keyword(kw, "a PIN statement or 'END " + p.name_ + "'")) return;
+    if (!c.expectKeyword(kw, "a PIN statement or 'END " + p.name_ + "'")) return;
     bool done = false;
     for (const auto& sm : simple)
       if (kw == sm.first) {
@@ -1068,7 +1010,7 @@ bool LefParser::geometries(lefiGeometries& g, bool port) {
     if (!c.ok()) return false;
     if (c.acceptKw("END")) break;
     std::string kw;
-    if (!keyword(kw, port ? "a PORT item or END" : "an OBS item or END")) return false;
+    if (!c.expectKeyword(kw, port ? "a PORT item or END" : "an OBS item or END")) return false;
     if (kw == "CLASS") {
       std::string cls;
       if (!nameSemi(cls, "a port class")) return false;
@@ -1110,7 +1052,7 @@ bool LefParser::geometries(lefiGeometries& g, bool port) {
         return false;
       }
       double f[4] = {0, 0, 0, 0};
-      if (iter && !doStep(f)) return false;
+      if (iter && !c.expectDoStep(f)) return false;
       if (!c.expectSemi()) return false;
       size_t npts = v.size() / 2;
       if (kw == "RECT" && npts != 2) return c.expected("two corners of a RECT");
@@ -1158,10 +1100,7 @@ void lefrSetUserData(lefiUserData data) { settings().userData = data; }
 void lefrSetRegisterUnusedCallbacks() { settings().registerUnused = true; }
 
 void lefrPrintUnusedCallbacks(FILE* f) {
-  const auto& s = settings();
-  if (!f || !s.registerUnused || s.unused.empty()) return;
-  fprintf(f, "LEF items that were present but ignored because of no callback:\n");
-  for (const auto& u : s.unused) fprintf(f, "  %s %d\n", u.first.c_str(), u.second);
+  settings().printUnused(f, "LEF");
 }
 
 void lefrSetCaseSensitivity(int caseSense) { settings().caseSensitive = caseSense; }
@@ -1175,15 +1114,7 @@ int lefrRead(FILE* file, const char* fileName, lefiUserData userData) {
     lefdef_detail::LefParser parser(core, s);
     parser.run();
   }
-  for (const auto& u : core.unused()) {
-    bool found = false;
-    for (auto& e : s.unused)
-      if (e.first == u.first) {
-        e.second += u.second;
-        found = true;
-      }
-    if (!found) s.unused.push_back(u);
-  }
+  s.addUnused(core);
   return core.status();
 }
 

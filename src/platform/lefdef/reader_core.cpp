@@ -384,6 +384,30 @@ bool ReaderCore::peekNumber(double& out) {
   return t.kind == Token::Word && parseDouble(t.text, out);
 }
 
+bool ReaderCore::expectKeyword(std::string& kw, const std::string& what) {
+  if (status_ != 0) return false;
+  const Token& t = lex.peek();
+  if (t.kind == Token::Word && t.text != ";") {
+    kw = upper(t.text);
+    lex.take();
+    return true;
+  }
+  return expected(what);
+}
+
+bool ReaderCore::expectOnOff(int& v) {
+  if (acceptKw("ON")) v = 1;
+  else if (acceptKw("OFF")) v = 0;
+  else return expected("ON or OFF");
+  return true;
+}
+
+bool ReaderCore::expectDoStep(double* f) {
+  return expectKw("DO") && expectNumber(f[0], "a DO count") && expectKw("BY") &&
+         expectNumber(f[1], "a BY count") && expectKw("STEP") && expectNumber(f[2], "an x step") &&
+         expectNumber(f[3], "a y step");
+}
+
 void ReaderCore::skipToSemi() {
   while (!atEnd()) {
     Token t = lex.take();
@@ -423,6 +447,22 @@ void ReaderCore::countUnused(const std::string& what) {
       return;
     }
   unused_.emplace_back(what, 1);
+}
+
+// ---------------------------------------------------------------- ReaderSettings
+
+void ReaderSettings::addUnused(const ReaderCore& core) {
+  for (const auto& u : core.unused()) {
+    auto e = std::find_if(unused.begin(), unused.end(), [&](const auto& x) { return x.first == u.first; });
+    if (e != unused.end()) e->second += u.second;
+    else unused.push_back(u);
+  }
+}
+
+void ReaderSettings::printUnused(FILE* f, const char* kind) const {
+  if (!f || !registerUnused || unused.empty()) return;
+  fprintf(f, "%s items that were present but ignored because of no callback:\n", kind);
+  for (const auto& u : unused) fprintf(f, "  %s %d\n", u.first.c_str(), u.second);
 }
 
 // ---------------------------------------------------------------- PropReader

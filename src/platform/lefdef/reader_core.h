@@ -12,6 +12,7 @@
 #ifndef PLATFORM_LEFDEF_READER_CORE_H
 #define PLATFORM_LEFDEF_READER_CORE_H
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -128,6 +129,12 @@ class ReaderCore {
   bool expectNumber(double& out, const char* what);
   bool expectInt(int& out, const char* what);
   bool peekNumber(double& out);
+  // Any word but ';', in upper case (a keyword of a statement or option).
+  bool expectKeyword(std::string& kw, const std::string& what);
+  // ON (1) or OFF (0).
+  bool expectOnOff(int& v);
+  // DO xCount BY yCount STEP xStep yStep
+  bool expectDoStep(double* four);
   // Consumes tokens through the next ';'.
   void skipToSemi();
   // Consumes tokens through "END <name>" (name compared without case when
@@ -151,6 +158,53 @@ class ReaderCore {
   int status_ = 0;
   bool countUnused_ = false;
   std::vector<std::pair<std::string, int>> unused_;
+};
+
+// The argument of a callback registered in its void form: the object
+// pointer, the string, or the integer cast through intptr_t (a double has none).
+inline void* toVoid(const char* s) { return const_cast<char*>(s); }
+inline void* toVoid(int v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
+inline void* toVoid(double) { return nullptr; }
+template <class T>
+void* toVoid(T* p) {
+  return static_cast<void*>(p);
+}
+
+// Calls the callback in `slot` as int(type, arg, userData), or in its void
+// form, or counts `name` as unused when none is registered. A callback's
+// non-zero return stops the read. False once the read has stopped.
+template <class Type, class A>
+bool fireCallback(ReaderCore& c, const Slot& slot, const char* name, Type type, A arg,
+                  void* userData) {
+  if (!c.ok()) return false;
+  if (!slot.fn) {
+    c.countUnused(name);
+    return true;
+  }
+  int r;
+  if (slot.isVoid)
+    r = reinterpret_cast<int (*)(Type, void*, void*)>(slot.fn)(type, toVoid(arg), userData);
+  else
+    r = reinterpret_cast<int (*)(Type, A, void*)>(slot.fn)(type, arg, userData);
+  if (r != 0) {
+    c.stopByCallback(r, name);
+    return false;
+  }
+  return true;
+}
+
+// What both readers keep from their Init to the next.
+struct ReaderSettings {
+  void* userData = nullptr;
+  bool registerUnused = false;
+  int caseSensitive = 0;
+  std::vector<std::pair<std::string, int>> unused;  // counts since Init, in order of first use
+  // Adds the unused counts of a finished read.
+  void addUnused(const ReaderCore& core);
+  // "<kind> items that were present but ignored because of no callback:" and
+  // one line "  <item> <count>" per item; nothing when counting is off, nothing
+  // was counted or `f` is null.
+  void printUnused(FILE* f, const char* kind) const;
 };
 
 // PROPERTYDEFINITIONS entries and PROPERTY lists of either reader. A list
