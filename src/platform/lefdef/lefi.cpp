@@ -5,7 +5,7 @@
 const char* lefiSitePattern::orientStr() const { return lefdef_detail::orientName(orient_); }
 
 const char* lefiMacro::foreignOrientStr() const {
-  return foreignOrient_ >= 0 ? lefdef_detail::orientName(foreignOrient_) : "";
+  return lefdef_detail::orientName(foreign_.orient);
 }
 
 void lefiGeometries::relink() {

@@ -20,7 +20,15 @@ typedef void* lefiUserData;
 
 namespace lefdef_detail {
 class LefParser;
-}
+
+// FOREIGN name [pt [orient]] of a macro or pin.
+struct Foreign {
+  std::string name;
+  bool hasPoint = false;
+  double x = 0.0, y = 0.0;
+  int orient = -1;
+};
+}  // namespace lefdef_detail
 
 // A value that may be absent.
 struct lefiOptNum {
@@ -715,13 +723,13 @@ class lefiPin : public lefiPropHolder {
  public:
   const char* name() const { return name_.c_str(); }
   // FOREIGN name [STRUCTURE] [pt [orient]] ; (the first one when repeated)
-  int hasForeign() const { return !foreign_.empty(); }
-  const char* foreignName() const { return foreign_.c_str(); }
-  int hasForeignPoint() const { return hasForeignPoint_; }
-  double foreignX() const { return foreignX_; }
-  double foreignY() const { return foreignY_; }
-  int hasForeignOrient() const { return foreignOrient_ >= 0; }
-  int foreignOrient() const { return foreignOrient_; }
+  int hasForeign() const { return !foreign_.name.empty(); }
+  const char* foreignName() const { return foreign_.name.c_str(); }
+  int hasForeignPoint() const { return foreign_.hasPoint; }
+  double foreignX() const { return foreign_.x; }
+  double foreignY() const { return foreign_.y; }
+  int hasForeignOrient() const { return foreign_.orient >= 0; }
+  int foreignOrient() const { return foreign_.orient; }
   int hasLEQ() const { return !leq_.empty(); }
   const char* LEQ() const { return leq_.c_str(); }
   // INPUT, OUTPUT, OUTPUT TRISTATE, INOUT, FEEDTHRU (upper case)
@@ -839,13 +847,11 @@ class lefiPin : public lefiPropHolder {
   const char* al(int k, int i) const {
     return i >= 0 && i < an(k) && antenna_[k][i].hasLayer ? antenna_[k][i].layer.c_str() : nullptr;
   }
-  std::string name_, foreign_, leq_, direction_, use_, shape_, mustjoin_, currentSource_,
-      tableHigh_, tableLow_;
-  bool hasForeignPoint_ = false, hasOutMargin_ = false, hasOutResistance_ = false,
-       hasInMargin_ = false, hasTables_ = false;
-  double foreignX_ = 0, foreignY_ = 0, outMargin_[2] = {0, 0}, outResistance_[2] = {0, 0},
-         inMargin_[2] = {0, 0};
-  int foreignOrient_ = -1;
+  std::string name_, leq_, direction_, use_, shape_, mustjoin_, currentSource_, tableHigh_,
+      tableLow_;
+  lefdef_detail::Foreign foreign_;
+  bool hasOutMargin_ = false, hasOutResistance_ = false, hasInMargin_ = false, hasTables_ = false;
+  double outMargin_[2] = {0, 0}, outResistance_[2] = {0, 0}, inMargin_[2] = {0, 0};
   lefiOptNum power_, leakage_, maxload_, capacitance_, resistance_, pulldownres_, tieoffr_, vhi_,
       vlo_, riseVoltage_, fallVoltage_, riseThresh_, fallThresh_, riseSatcur_, fallSatcur_,
       riseSlewLimit_, fallSlewLimit_;
@@ -982,13 +988,13 @@ class lefiMacro : public lefiPropHolder {
   double sizeX() const { return sizeX_; }
   double sizeY() const { return sizeY_; }
   // FOREIGN name [pt [orient]] ; (the first one when repeated)
-  int hasForeign() const { return !foreign_.empty(); }
-  const char* foreignName() const { return foreign_.c_str(); }
-  int hasForeignPoint() const { return hasForeignPoint_; }
-  double foreignX() const { return foreignX_; }
-  double foreignY() const { return foreignY_; }
-  int hasForeignOrient() const { return foreignOrient_ >= 0; }
-  int foreignOrient() const { return foreignOrient_; }
+  int hasForeign() const { return !foreign_.name.empty(); }
+  const char* foreignName() const { return foreign_.name.c_str(); }
+  int hasForeignPoint() const { return foreign_.hasPoint; }
+  double foreignX() const { return foreign_.x; }
+  double foreignY() const { return foreign_.y; }
+  int hasForeignOrient() const { return foreign_.orient >= 0; }
+  int foreignOrient() const { return foreign_.orient; }
   const char* foreignOrientStr() const;
   int hasOrigin() const { return hasOrigin_; }
   double originX() const { return originX_; }
@@ -997,11 +1003,10 @@ class lefiMacro : public lefiPropHolder {
   double power() const { return power_.v; }
 
  private:
-  std::string name_, class_, eeq_, leq_, source_, siteName_, foreign_;
-  bool symX_ = false, symY_ = false, sym90_ = false, hasSize_ = false, hasForeignPoint_ = false,
-       hasOrigin_ = false;
-  double sizeX_ = 0, sizeY_ = 0, foreignX_ = 0, foreignY_ = 0, originX_ = 0, originY_ = 0;
-  int foreignOrient_ = -1;
+  std::string name_, class_, eeq_, leq_, source_, siteName_;
+  lefdef_detail::Foreign foreign_;
+  bool symX_ = false, symY_ = false, sym90_ = false, hasSize_ = false, hasOrigin_ = false;
+  double sizeX_ = 0, sizeY_ = 0, originX_ = 0, originY_ = 0;
   lefiOptNum power_;
   std::vector<lefiSitePattern> sitePatterns_;
   friend class lefdef_detail::LefParser;

@@ -1,5 +1,7 @@
 #include "lefr.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,17 @@ class LefParser {
 
   // Small grammar pieces.
   bool endOf(const std::string& name);
+  // The next statement of the block `name`, its keyword in upper case in kw.
+  // False at "END name" (which is read) or once the read has stopped; `what`
+  // names the block's statements in errors.
+  bool statement(const std::string& name, const char* what, std::string& kw);
+  // KEYWORD value ; of an object's table of plain values; false when kw is
+  // not in the table.
+  template <class T, size_t N>
+  bool tableValue(T& obj, const std::pair<const char*, lefiOptNum T::*> (&table)[N],
+                  const std::string& kw);
+  bool symmetry(bool& x, bool& y, bool& r90);
+  bool foreign(Foreign& into, bool pin);
   bool number(double& v, const char* what) { return c.expectNumber(v, what); }
   bool numberSemi(double& v, const char* what) { return number(v, what) && c.expectSemi(); }
   bool optNumberSemi(lefiOptNum& o, const char* what);
@@ -88,11 +101,67 @@ class LefParser {
 bool LefParser::endOf(const std::string& name) {
   if (!c.ok()) return false;
   const Token& t = c.lex.peek();
-  if (t.kind == Token::Word && (t.text == name || iequals(t.text, name.c_str()))) {
+  if (t.kind == Token::Word && iequals(t.text, name.c_str())) {
     c.lex.take();
     return true;
   }
   return c.expected("'" + name + "' after END");
+}
+
+bool LefParser::statement(const std::string& name, const char* what, std::string& kw) {
+  if (!c.ok()) return false;
+  if (c.acceptKw("END")) {
+    endOf(name);
+    return false;
+  }
+  return c.expectKeyword(kw, std::string(what) + " or 'END " + name + "'");
+}
+
+template <class T, size_t N>
+bool LefParser::tableValue(T& obj, const std::pair<const char*, lefiOptNum T::*> (&table)[N],
+                           const std::string& kw) {
+  for (const auto& e : table)
+    if (kw == e.first) {
+      optNumberSemi(obj.*(e.second), "a number");
+      return true;
+    }
+  return false;
+}
+
+// SYMMETRY {X | Y | R90} ... ; after the keyword.
+bool LefParser::symmetry(bool& x, bool& y, bool& r90) {
+  while (c.ok() && !c.isSemi()) {
+    if (c.acceptKw("X")) x = true;
+    else if (c.acceptKw("Y")) y = true;
+    else if (c.acceptKw("R90")) r90 = true;
+    else return c.expected("X, Y or R90");
+  }
+  return c.expectSemi();
+}
+
+// FOREIGN name [pt [orient]] ; of a macro, or of a pin with an optional
+// STRUCTURE after the name, after the keyword. The first FOREIGN of the object
+// is kept. A macro's unknown orientation is an error; a pin's reads as none.
+bool LefParser::foreign(Foreign& into, bool pin) {
+  Foreign f;
+  if (!c.expectName(f.name, "a foreign cell name")) return false;
+  if (pin) c.acceptKw("STRUCTURE");
+  if (!c.isSemi()) {
+    if (!point(f.x, f.y)) return false;
+    f.hasPoint = true;
+    if (!c.isSemi()) {
+      std::string o;
+      if (!c.expectName(o, "an orientation")) return false;
+      f.orient = orientCode(o);
+      if (!pin && f.orient < 0) {
+        c.error("expected an orientation, found '" + o + "'", c.lex.line());
+        return false;
+      }
+    }
+  }
+  if (!c.expectSemi()) return false;
+  if (into.name.empty()) into = f;
+  return true;
 }
 
 bool LefParser::optNumberSemi(lefiOptNum& o, const char* what) {
@@ -392,33 +461,18 @@ void LefParser::layer() {
       {"ANTENNACUMDIFFSIDEAREARATIO", &lefiLayer::antennaCumDiffSideAreaRatio_,
        &lefiLayer::hasCumDiffSideAreaRatioPWL_, &lefiLayer::cumDiffSideAreaRatioPWL_},
   };
-  for (;;) {
-    if (!c.ok()) return;
-    if (c.acceptKw("END")) {
-      if (endOf(L.name_)) fire(lefrLayerCbkType, &L);
-      return;
+  std::string kw;
+  while (statement(L.name_, "a LAYER statement", kw)) {
+    if (tableValue(L, simple, kw)) continue;
+    auto pw = std::find_if(std::begin(pwls), std::end(pwls), [&](const Pwl& e) { return kw == e.kw; });
+    if (pw != std::end(pwls)) {
+      if (c.acceptKw("PWL")) {
+        if (pwl(L.*(pw->table))) L.*(pw->has) = true;
+      } else {
+        optNumberSemi(L.*(pw->value), "a ratio");
+      }
+      continue;
     }
-    std::string kw;
-    if (!c.expectKeyword(kw, "a LAYER statement or 'END " + L.name_ + "'")) return;
-    bool done = false;
-    for (const auto& sm : simple)
-      if (kw == sm.first) {
-        optNumberSemi(L.*(sm.second), "a number");
-        done = true;
-        break;
-      }
-    if (done) continue;
-    for (const auto& pw : pwls)
-      if (kw == pw.kw) {
-        if (c.acceptKw("PWL")) {
-          if (pwl(L.*(pw.table))) L.*(pw.has) = true;
-        } else {
-          optNumberSemi(L.*(pw.value), "a ratio");
-        }
-        done = true;
-        break;
-      }
-    if (done) continue;
     double d;
     if (kw == "TYPE") {
       if (nameSemi(L.type_, "a layer type")) L.type_ = upper(L.type_);
@@ -489,6 +543,7 @@ void LefParser::layer() {
       c.skipToSemi();
     }
   }
+  if (c.ok()) fire(lefrLayerCbkType, &L);
 }
 
 void LefParser::layerSpacing(lefiLayer& L) {
@@ -581,11 +636,8 @@ bool LefParser::viaBody(lefiVia& v) {
     if (c.acceptKw("DEFAULT")) v.default_ = true;
     else if (!c.acceptKw("GENERATED")) break;
   }
-  for (;;) {
-    if (!c.ok()) return false;
-    if (c.acceptKw("END")) return endOf(v.name_);
-    std::string kw;
-    if (!c.expectKeyword(kw, "a VIA statement or 'END " + v.name_ + "'")) return false;
+  std::string kw;
+  while (statement(v.name_, "a VIA statement", kw)) {
     if (kw == "TOPOFSTACKONLY") {
       v.topOfStack_ = true;
       c.acceptKw(";");
@@ -622,6 +674,7 @@ bool LefParser::viaBody(lefiVia& v) {
       c.skipToSemi();
     }
   }
+  return c.ok();
 }
 
 void LefParser::viaRule() {
@@ -631,14 +684,8 @@ void LefParser::viaRule() {
     r.generate_ = true;
     c.acceptKw("DEFAULT");
   }
-  for (;;) {
-    if (!c.ok()) return;
-    if (c.acceptKw("END")) {
-      if (endOf(r.name_)) fire(lefrViaRuleCbkType, &r);
-      return;
-    }
-    std::string kw;
-    if (!c.expectKeyword(kw, "a VIARULE statement or 'END " + r.name_ + "'")) return;
+  std::string kw;
+  while (statement(r.name_, "a VIARULE statement", kw)) {
     lefiViaRuleLayer* L = r.layers_.empty() ? nullptr : &r.layers_.back();
     if (kw == "LAYER") {
       lefiViaRuleLayer nl;
@@ -674,30 +721,19 @@ void LefParser::viaRule() {
       c.skipToSemi();
     }
   }
+  if (c.ok()) fire(lefrViaRuleCbkType, &r);
 }
 
 void LefParser::nonDefault() {
   lefiNonDefault nd;
   if (!c.expectName(nd.name_, "a rule name")) return;
-  for (;;) {
-    if (!c.ok()) return;
-    if (c.acceptKw("END")) {
-      if (endOf(nd.name_)) fire(lefrNonDefaultCbkType, &nd);
-      return;
-    }
-    std::string kw;
-    if (!c.expectKeyword(kw, "a NONDEFAULTRULE statement or 'END " + nd.name_ + "'")) return;
+  std::string kw;
+  while (statement(nd.name_, "a NONDEFAULTRULE statement", kw)) {
     if (kw == "LAYER") {
       lefiNonDefault::Layer l;
       if (!c.expectName(l.name, "a layer name")) return;
-      for (;;) {
-        if (!c.ok()) return;
-        if (c.acceptKw("END")) {
-          if (!endOf(l.name)) return;
-          break;
-        }
-        std::string k;
-        if (!c.expectKeyword(k, "a layer rule or 'END " + l.name + "'")) return;
+      std::string k;
+      while (statement(l.name, "a layer rule", k)) {
         if (k == "WIDTH") optNumberSemi(l.width, "a width");
         else if (k == "SPACING") optNumberSemi(l.spacing, "a spacing");
         else if (k == "WIREEXTENSION") optNumberSemi(l.wireExtension, "a wire extension");
@@ -710,6 +746,7 @@ void LefParser::nonDefault() {
         } else if (k == "EDGECAPACITANCE") optNumberSemi(l.edgeCap, "an edge capacitance");
         else c.skipToSemi();
       }
+      if (!c.ok()) return;
       nd.layers_.push_back(l);
     } else if (kw == "VIA") {
       lefiVia v;
@@ -723,32 +760,18 @@ void LefParser::nonDefault() {
       c.skipToSemi();
     }
   }
+  if (c.ok()) fire(lefrNonDefaultCbkType, &nd);
 }
 
 void LefParser::site() {
   lefiSite st;
   if (!c.expectName(st.name_, "a site name")) return;
-  for (;;) {
-    if (!c.ok()) return;
-    if (c.acceptKw("END")) {
-      if (endOf(st.name_)) fire(lefrSiteCbkType, &st);
-      return;
-    }
-    std::string kw;
-    if (!c.expectKeyword(kw, "a SITE statement or 'END " + st.name_ + "'")) return;
+  std::string kw;
+  while (statement(st.name_, "a SITE statement", kw)) {
     if (kw == "CLASS") {
       if (nameSemi(st.class_, "PAD or CORE")) st.class_ = upper(st.class_);
     } else if (kw == "SYMMETRY") {
-      while (c.ok() && !c.isSemi()) {
-        if (c.acceptKw("X")) st.symX_ = true;
-        else if (c.acceptKw("Y")) st.symY_ = true;
-        else if (c.acceptKw("R90")) st.sym90_ = true;
-        else {
-          c.expected("X, Y or R90");
-          return;
-        }
-      }
-      c.expectSemi();
+      symmetry(st.symX_, st.symY_, st.sym90_);
     } else if (kw == "SIZE") {
       if (number(st.sizeX_, "a width") && c.expectKw("BY") && numberSemi(st.sizeY_, "a height"))
         st.hasSize_ = true;
@@ -756,6 +779,7 @@ void LefParser::site() {
       c.skipToSemi();
     }
   }
+  if (c.ok()) fire(lefrSiteCbkType, &st);
 }
 
 // ---------------------------------------------------------------- MACRO
@@ -764,44 +788,13 @@ void LefParser::macro() {
   lefiMacro m;
   if (!c.expectName(m.name_, "a macro name")) return;
   if (!fire(lefrMacroBeginCbkType, m.name_.c_str())) return;
-  for (;;) {
-    if (!c.ok()) return;
-    if (c.acceptKw("END")) {
-      if (endOf(m.name_)) fire(lefrMacroCbkType, &m);
-      return;
-    }
-    std::string kw;
-    if (!c.expectKeyword(kw, "a MACRO statement or 'END " + m.name_ + "'")) return;
+  std::string kw;
+  while (statement(m.name_, "a MACRO statement", kw)) {
     if (kw == "CLASS") {
       if (wordsSemi(m.class_, "a macro class") && !fire(lefrMacroClassTypeCbkType, m.class_.c_str()))
         return;
     } else if (kw == "FOREIGN") {
-      std::string name;
-      double x = 0, y = 0;
-      int orient = -1;
-      bool pnt = false;
-      if (!c.expectName(name, "a foreign cell name")) return;
-      if (!c.isSemi()) {
-        if (!point(x, y)) return;
-        pnt = true;
-        if (!c.isSemi()) {
-          std::string o;
-          if (!c.expectName(o, "an orientation")) return;
-          orient = orientCode(o);
-          if (orient < 0) {
-            c.error("expected an orientation, found '" + o + "'", c.lex.line());
-            return;
-          }
-        }
-      }
-      if (!c.expectSemi()) return;
-      if (m.foreign_.empty()) {
-        m.foreign_ = name;
-        m.hasForeignPoint_ = pnt;
-        m.foreignX_ = x;
-        m.foreignY_ = y;
-        m.foreignOrient_ = orient;
-      }
+      if (!foreign(m.foreign_, false)) return;
     } else if (kw == "ORIGIN") {
       if (point(m.originX_, m.originY_) && c.expectSemi()) m.hasOrigin_ = true;
     } else if (kw == "EEQ") {
@@ -814,16 +807,7 @@ void LefParser::macro() {
       if (number(m.sizeX_, "a width") && c.expectKw("BY") && numberSemi(m.sizeY_, "a height"))
         m.hasSize_ = true;
     } else if (kw == "SYMMETRY") {
-      while (c.ok() && !c.isSemi()) {
-        if (c.acceptKw("X")) m.symX_ = true;
-        else if (c.acceptKw("Y")) m.symY_ = true;
-        else if (c.acceptKw("R90")) m.sym90_ = true;
-        else {
-          c.expected("X, Y or R90");
-          return;
-        }
-      }
-      c.expectSemi();
+      symmetry(m.symX_, m.symY_, m.sym90_);
     } else if (kw == "SITE") {
       std::string name;
       if (!c.expectName(name, "a site name")) return;
@@ -870,6 +854,7 @@ void LefParser::macro() {
       c.skipToSemi();
     }
   }
+  if (c.ok()) fire(lefrMacroCbkType, &m);
 }
 
 void LefParser::antenna(lefiPin& p, int kind) {
@@ -917,52 +902,15 @@ void LefParser::pin() {
       {"ANTENNAPARTIALCUTAREA", lefiPin::kPartialCutArea},
       {"ANTENNAMAXCUTCAR", lefiPin::kMaxCutCar},
   };
-  for (;;) {
-    if (!c.ok()) return;
-    if (c.acceptKw("END")) {
-      if (endOf(p.name_)) fire(lefrPinCbkType, &p);
-      return;
-    }
-    std::string kw;
-    if (!c.expectKeyword(kw, "a PIN statement or 'END " + p.name_ + "'")) return;
-    bool done = false;
-    for (const auto& sm : simple)
-      if (kw == sm.first) {
-        optNumberSemi(p.*(sm.second), "a number");
-        done = true;
-        break;
-      }
-    for (const auto& an : antennas)
-      if (!done && kw == an.first) {
-        antenna(p, an.second);
-        done = true;
-        break;
-      }
-    if (done) continue;
-    if (kw == "FOREIGN") {
-      std::string name;
-      double x = 0, y = 0;
-      int orient = -1;
-      bool pnt = false;
-      if (!c.expectName(name, "a foreign cell name")) return;
-      c.acceptKw("STRUCTURE");
-      if (!c.isSemi()) {
-        if (!point(x, y)) return;
-        pnt = true;
-        if (!c.isSemi()) {
-          std::string o;
-          if (!c.expectName(o, "an orientation")) return;
-          orient = orientCode(o);
-        }
-      }
-      if (!c.expectSemi()) return;
-      if (p.foreign_.empty()) {
-        p.foreign_ = name;
-        p.hasForeignPoint_ = pnt;
-        p.foreignX_ = x;
-        p.foreignY_ = y;
-        p.foreignOrient_ = orient;
-      }
+  std::string kw;
+  while (statement(p.name_, "a PIN statement", kw)) {
+    if (tableValue(p, simple, kw)) continue;
+    auto an = std::find_if(std::begin(antennas), std::end(antennas),
+                           [&](const std::pair<const char*, int>& e) { return kw == e.first; });
+    if (an != std::end(antennas)) {
+      antenna(p, an->second);
+    } else if (kw == "FOREIGN") {
+      if (!foreign(p.foreign_, true)) return;
     } else if (kw == "LEQ") {
       nameSemi(p.leq_, "a pin name");
     } else if (kw == "DIRECTION") {
@@ -997,6 +945,7 @@ void LefParser::pin() {
       c.skipToSemi();
     }
   }
+  if (c.ok()) fire(lefrPinCbkType, &p);
 }
 
 // The items of a PORT or an OBS up to its bare END.
