@@ -12,10 +12,10 @@ const char* defiPin::orientStr() const { return orientName(orient_); }
 const char* defiVpin::orientStr() const { return orientName(orient_); }
 
 void defiPin::bounds(int* xl, int* yl, int* xh, int* yh) const {
-  if (xl) *xl = rect_[0];
-  if (yl) *yl = rect_[1];
-  if (xh) *xh = rect_[2];
-  if (yh) *yh = rect_[3];
+  if (xl) *xl = rect_.xl();
+  if (yl) *yl = rect_.yl();
+  if (xh) *xh = rect_.xh();
+  if (yh) *yh = rect_.yh();
 }
 
 int defiPath::next() {

@@ -334,7 +334,7 @@ class defiPin {
 
  private:
   std::string name_, net_, direction_, use_, layer_;
-  int rect_[4] = {0, 0, 0, 0};
+  defiBox rect_;
   int status_ = 0, x_ = 0, y_ = 0, orient_ = -1;
   bool special_ = false;
   defiAntennaList pma_, pmsa_, diff_, pca_;
@@ -475,10 +475,10 @@ class defiVpin {
  public:
   const char* name() const { return name_.c_str(); }
   const char* layer() const { return layer_.empty() ? nullptr : layer_.c_str(); }
-  int xl() const { return r_[0]; }
-  int yl() const { return r_[1]; }
-  int xh() const { return r_[2]; }
-  int yh() const { return r_[3]; }
+  int xl() const { return rect_.xl(); }
+  int yl() const { return rect_.yl(); }
+  int xh() const { return rect_.xh(); }
+  int yh() const { return rect_.yh(); }
   char status() const { return status_; }  // 'P', 'F', 'C' or ' ' without placement
   int xLoc() const { return x_; }
   int yLoc() const { return y_; }
@@ -487,7 +487,7 @@ class defiVpin {
 
  private:
   std::string name_, layer_;
-  int r_[4] = {0, 0, 0, 0};
+  defiBox rect_;
   char status_ = ' ';
   int x_ = 0, y_ = 0, orient_ = -1;
   friend class lefdef_detail::DefParser;

@@ -72,6 +72,15 @@ class DefParser {
   // Grammar pieces.
   bool ipoint(int& x, int& y);
   bool box(defiBox& b);
+  // Rectangles (pt pt) while a '(' comes next.
+  bool boxes(std::vector<defiBox>& into);
+  // RECT pt pt (kept in `rects`) or POLYGON pt... (read, not kept); false
+  // when neither comes next.
+  bool shape(std::vector<defiBox>& rects);
+  // The rest of + REGION: a region name or its rectangles.
+  bool regionOption(std::string& name, std::vector<defiBox>& rects) {
+    return c.isKw("(") ? boxes(rects) : c.expectName(name, "a region name");
+  }
   bool orient(int& o);
   bool placement(int& status, int& x, int& y, int& o, const std::string& kw);
   bool isPlus() { return c.isKw("+"); }
@@ -131,6 +140,27 @@ bool DefParser::box(defiBox& b) {
   b.yl_ = std::min(y1, y2);
   b.xh_ = std::max(x1, x2);
   b.yh_ = std::max(y1, y2);
+  return true;
+}
+
+bool DefParser::boxes(std::vector<defiBox>& into) {
+  while (c.isKw("(")) {
+    into.emplace_back();
+    if (!box(into.back())) return false;
+  }
+  return true;
+}
+
+bool DefParser::shape(std::vector<defiBox>& rects) {
+  if (c.acceptKw("RECT")) {
+    rects.emplace_back();
+    box(rects.back());
+  } else if (c.acceptKw("POLYGON")) {
+    int x, y;
+    while (c.isKw("(") && ipoint(x, y)) {}
+  } else {
+    return false;
+  }
   return true;
 }
 
@@ -496,11 +526,7 @@ void DefParser::via() {
 void DefParser::region() {
   defiRegion r;
   if (!c.expectName(r.name_, "a region name")) return;
-  while (c.isKw("(")) {
-    defiBox b;
-    if (!box(b)) return;
-    r.rects_.push_back(b);
-  }
+  if (!boxes(r.rects_)) return;
   if (r.rects_.empty()) {
     c.expected("a region rectangle");
     return;
@@ -545,15 +571,7 @@ void DefParser::component() {
       if (!c.expectInt(co.weight_, "a weight")) return;
       co.hasWeight_ = true;
     } else if (kw == "REGION") {
-      if (c.isKw("(")) {
-        while (c.isKw("(")) {
-          defiBox b;
-          if (!box(b)) return;
-          co.regionRects_.push_back(b);
-        }
-      } else if (!c.expectName(co.region_, "a region name")) {
-        return;
-      }
+      if (!regionOption(co.region_, co.regionRects_)) return;
     } else if (kw == "FOREIGN") {
       if (!c.expectName(co.foreign_, "a foreign name") || !ipoint(co.foreignX_, co.foreignY_) ||
           !orient(co.foreignOrient_))
@@ -605,10 +623,7 @@ void DefParser::pin() {
       defiBox b;
       if (ok && (ok = box(b))) {
         p.layer_ = layer;
-        p.rect_[0] = b.xl();
-        p.rect_[1] = b.yl();
-        p.rect_[2] = b.xh();
-        p.rect_[3] = b.yh();
+        p.rect_ = b;
       }
     } else if (kw == "FIXED" || kw == "COVER" || kw == "PLACED" || kw == "UNPLACED") {
       ok = placement(p.status_, p.x_, p.y_, p.orient_, kw);
@@ -675,15 +690,7 @@ void DefParser::blockage() {
       else if (kw == "FILLS") b.fills_ = true;
       else if (kw == "PUSHDOWN") b.pushdown_ = true;
       else skipOption();
-    } else if (c.acceptKw("RECT")) {
-      defiBox r;
-      if (!box(r)) return;
-      b.rects_.push_back(r);
-    } else if (c.acceptKw("POLYGON")) {
-      int x, y;
-      while (c.isKw("("))
-        if (!ipoint(x, y)) return;
-    } else {
+    } else if (!shape(b.rects_)) {
       break;
     }
   }
@@ -702,19 +709,8 @@ void DefParser::slotOrFill(defrCallbackType_e type) {
   if (!c.expectName(obj.layer_, "a layer name")) return;
   for (;;) {
     if (!c.ok()) return;
-    if (c.acceptKw("+")) {
-      skipOption();
-    } else if (c.acceptKw("RECT")) {
-      defiBox r;
-      if (!box(r)) return;
-      obj.rects_.push_back(r);
-    } else if (c.acceptKw("POLYGON")) {
-      int x, y;
-      while (c.isKw("("))
-        if (!ipoint(x, y)) return;
-    } else {
-      break;
-    }
+    if (c.acceptKw("+")) skipOption();
+    else if (!shape(obj.rects_)) break;
   }
   if (c.expectSemi()) fire(type, &obj);
 }
@@ -867,12 +863,7 @@ bool DefParser::wiring(std::vector<defiWire>& wires, const std::string& type) {
 bool DefParser::vpin(defiVpin& v) {
   if (!c.expectName(v.name_, "a virtual pin name")) return false;
   if (c.acceptKw("LAYER") && !c.expectName(v.layer_, "a layer name")) return false;
-  defiBox b;
-  if (!box(b)) return false;
-  v.r_[0] = b.xl();
-  v.r_[1] = b.yl();
-  v.r_[2] = b.xh();
-  v.r_[3] = b.yh();
+  if (!box(v.rect_)) return false;
   const Token& t = c.lex.peek();
   if (t.kind == Token::Word && (iequals(t.text, "PLACED") || iequals(t.text, "FIXED") || iequals(t.text, "COVER"))) {
     v.status_ = static_cast<char>(toupper(static_cast<unsigned char>(t.text[0])));
@@ -994,15 +985,7 @@ void DefParser::group() {
         }
       }
     } else if (kw == "REGION") {
-      if (c.isKw("(")) {
-        while (c.isKw("(")) {
-          defiBox b;
-          if (!box(b)) return;
-          g.regionRects_.push_back(b);
-        }
-      } else if (!c.expectName(g.region_, "a region name")) {
-        return;
-      }
+      if (!regionOption(g.region_, g.regionRects_)) return;
     } else if (kw == "PROPERTY") {
       props(g, "group");
     } else {
