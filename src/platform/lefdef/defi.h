@@ -8,7 +8,7 @@
 // as pointers, const ones from a const object. Coordinates are in
 // database units as written. Orientation codes are 0..7 for
 // N W S E FN FW FS FE.
-// Property lists (+ PROPERTY name value ...) are described in props.h.
+// Property lists (+ PROPERTY name value ...) are described in objects.h.
 #ifndef PLATFORM_LEFDEF_DEFI_H
 #define PLATFORM_LEFDEF_DEFI_H
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "props.h"
+#include "objects.h"
 
 typedef void* defiUserData;
 
@@ -96,7 +96,7 @@ class defiTrack {
   double xNum() const { return num_; }
   double xStep() const { return step_; }
   int numLayers() const { return static_cast<int>(layers_.size()); }
-  const char* layer(int i) const { return i >= 0 && i < numLayers() ? layers_[i].c_str() : ""; }
+  const char* layer(int i) const { return lefdef_detail::textAt(layers_, i); }
 
  private:
   std::string dir_;
@@ -127,9 +127,9 @@ class defiVia {
   int hasPattern() const { return !pattern_.empty(); }
   const char* pattern() const { return pattern_.c_str(); }
   int numLayers() const { return static_cast<int>(rects_.size()); }  // one per + RECT
-  const char* layerName(int i) const { return i >= 0 && i < numLayers() ? layers_[i].c_str() : ""; }
-  const defiBox* layerRect(int i) const { return i >= 0 && i < numLayers() ? &rects_[i] : nullptr; }
-  defiBox* layerRect(int i) { return const_cast<defiBox*>(i >= 0 && i < numLayers() ? &rects_[i] : nullptr); }
+  const char* layerName(int i) const { return lefdef_detail::textAt(layers_, i); }
+  const defiBox* layerRect(int i) const { return lefdef_detail::itemAt(rects_, i); }
+  defiBox* layerRect(int i) { return lefdef_detail::itemAt(rects_, i); }
 
  private:
   std::string name_, pattern_;
@@ -180,8 +180,8 @@ class defiGroup : public defiPropHolder {
   const char* regionName() const { return region_.c_str(); }
   int hasRegionBox() const { return !regionRects_.empty(); }
   int numRegionRects() const { return static_cast<int>(regionRects_.size()); }
-  const defiBox* regionRect(int i) const { return i >= 0 && i < numRegionRects() ? &regionRects_[i] : nullptr; }
-  defiBox* regionRect(int i) { return const_cast<defiBox*>(i >= 0 && i < numRegionRects() ? &regionRects_[i] : nullptr); }
+  const defiBox* regionRect(int i) const { return lefdef_detail::itemAt(regionRects_, i); }
+  defiBox* regionRect(int i) { return lefdef_detail::itemAt(regionRects_, i); }
 
  private:
   std::string name_, region_;
@@ -204,7 +204,7 @@ class defiComponent : public defiPropHolder {
   const char* id() const { return id_.c_str(); }      // the component (instance) name
   const char* name() const { return macro_.c_str(); }  // the macro name
   int numNets() const { return static_cast<int>(nets_.size()); }
-  const char* net(int i) const { return i >= 0 && i < numNets() ? nets_[i].c_str() : ""; }
+  const char* net(int i) const { return lefdef_detail::textAt(nets_, i); }
   // DEFI_COMPONENT_* or 0 when the component gives no placement status.
   int placementStatus() const { return status_; }
   int isUnplaced() const { return status_ == DEFI_COMPONENT_UNPLACED; }
@@ -229,8 +229,8 @@ class defiComponent : public defiPropHolder {
   const char* regionName() const { return region_.c_str(); }
   int hasRegionBounds() const { return !regionRects_.empty(); }
   int numRegionRects() const { return static_cast<int>(regionRects_.size()); }
-  const defiBox* regionRect(int i) const { return i >= 0 && i < numRegionRects() ? &regionRects_[i] : nullptr; }
-  defiBox* regionRect(int i) { return const_cast<defiBox*>(i >= 0 && i < numRegionRects() ? &regionRects_[i] : nullptr); }
+  const defiBox* regionRect(int i) const { return lefdef_detail::itemAt(regionRects_, i); }
+  defiBox* regionRect(int i) { return lefdef_detail::itemAt(regionRects_, i); }
   int hasForeignName() const { return !foreign_.empty(); }
   const char* foreignName() const { return foreign_.c_str(); }
   int foreignX() const { return foreignX_; }
@@ -252,9 +252,9 @@ class defiComponent : public defiPropHolder {
 class defiAntennaList {
  public:
   int num() const { return static_cast<int>(v_.size()); }
-  int value(int i) const { return i >= 0 && i < num() ? v_[i] : 0; }
+  int value(int i) const { return lefdef_detail::valueAt(v_, i); }
   int hasLayer(int i) const { return i >= 0 && i < num() && !l_[i].empty(); }
-  const char* layer(int i) const { return i >= 0 && i < num() ? l_[i].c_str() : ""; }
+  const char* layer(int i) const { return lefdef_detail::textAt(l_, i); }
 
  private:
   std::vector<int> v_;
@@ -329,8 +329,8 @@ class defiPin {
   int hasAPinPartialCutAreaLayer(int i) const { return pca_.hasLayer(i); }
   const char* APinPartialCutAreaLayer(int i) const { return pca_.layer(i); }
   int numAntennaModel() const { return static_cast<int>(models_.size()); }
-  const defiPinAntennaModel* antennaModel(int i) const { return i >= 0 && i < numAntennaModel() ? &models_[i] : nullptr; }
-  defiPinAntennaModel* antennaModel(int i) { return const_cast<defiPinAntennaModel*>(i >= 0 && i < numAntennaModel() ? &models_[i] : nullptr); }
+  const defiPinAntennaModel* antennaModel(int i) const { return lefdef_detail::itemAt(models_, i); }
+  defiPinAntennaModel* antennaModel(int i) { return lefdef_detail::itemAt(models_, i); }
 
  private:
   std::string name_, net_, direction_, use_, layer_;
@@ -462,7 +462,7 @@ class defiWire {
  public:
   const char* wireType() const { return type_.c_str(); }
   int numPaths() const { return static_cast<int>(paths_.size()); }
-  defiPath* path(int i) { return i >= 0 && i < numPaths() ? &paths_[i] : nullptr; }
+  defiPath* path(int i) { return lefdef_detail::itemAt(paths_, i); }
 
  private:
   std::string type_;
@@ -505,7 +505,7 @@ class defiSubnet {
   int hasNonDefaultRule() const { return !ndr_.empty(); }
   const char* nonDefaultRule() const { return ndr_.c_str(); }
   int numWires() const { return static_cast<int>(wires_.size()); }
-  defiWire* wire(int i) { return i >= 0 && i < numWires() ? &wires_[i] : nullptr; }
+  defiWire* wire(int i) { return lefdef_detail::itemAt(wires_, i); }
 
  private:
   bool ok(int i) const { return i >= 0 && i < numConnections(); }
@@ -521,7 +521,7 @@ class defiShield {
  public:
   const char* shieldName() const { return name_.c_str(); }
   int numPaths() const { return static_cast<int>(paths_.size()); }
-  defiPath* path(int i) { return i >= 0 && i < numPaths() ? &paths_[i] : nullptr; }
+  defiPath* path(int i) { return lefdef_detail::itemAt(paths_, i); }
 
  private:
   std::string name_;
@@ -541,16 +541,16 @@ class defiNet : public defiPropHolder {
   int hasNonDefaultRule() const { return !ndr_.empty(); }
   const char* nonDefaultRule() const { return ndr_.c_str(); }
   int numVpins() const { return static_cast<int>(vpins_.size()); }
-  const defiVpin* vpin(int i) const { return i >= 0 && i < numVpins() ? &vpins_[i] : nullptr; }
-  defiVpin* vpin(int i) { return const_cast<defiVpin*>(i >= 0 && i < numVpins() ? &vpins_[i] : nullptr); }
+  const defiVpin* vpin(int i) const { return lefdef_detail::itemAt(vpins_, i); }
+  defiVpin* vpin(int i) { return lefdef_detail::itemAt(vpins_, i); }
   // Wires with their paths when defrSetAddPathToNet() was called, else the
   // wires without paths.
   int numWires() const { return static_cast<int>(wires_.size()); }
-  defiWire* wire(int i) { return i >= 0 && i < numWires() ? &wires_[i] : nullptr; }
+  defiWire* wire(int i) { return lefdef_detail::itemAt(wires_, i); }
   int numShieldNets() const { return static_cast<int>(shieldNets_.size()); }
-  const char* shieldNet(int i) const { return i >= 0 && i < numShieldNets() ? shieldNets_[i].c_str() : ""; }
+  const char* shieldNet(int i) const { return lefdef_detail::textAt(shieldNets_, i); }
   int numSubnets() const { return static_cast<int>(subnets_.size()); }
-  defiSubnet* subnet(int i) { return i >= 0 && i < numSubnets() ? &subnets_[i] : nullptr; }
+  defiSubnet* subnet(int i) { return lefdef_detail::itemAt(subnets_, i); }
   int hasWeight() const { return hasWeight_; }
   int weight() const { return weight_; }
   int hasCap() const { return hasCap_; }
@@ -568,7 +568,7 @@ class defiNet : public defiPropHolder {
   const char* use() const { return use_.c_str(); }
   // Special-net data. Special nets are counted, not read, so these are empty.
   int numShields() const { return static_cast<int>(shields_.size()); }
-  defiShield* shield(int i) { return i >= 0 && i < numShields() ? &shields_[i] : nullptr; }
+  defiShield* shield(int i) { return lefdef_detail::itemAt(shields_, i); }
   int numWidthRules() const { return 0; }
   void widthRule(int i, const char** layer, double* dist) const;
   int numSpacingRules() const { return 0; }

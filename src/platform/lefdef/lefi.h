@@ -7,14 +7,14 @@
 // accessors accept any index: one outside 0..num*()-1 returns 0, "" or null.
 // Sub-objects come as pointers, const ones from a const object.
 // Orientation codes are 0..7 for N W S E FN FW FS FE.
-// Property lists (PROPERTY name value ...) are described in props.h.
+// Property lists (PROPERTY name value ...) are described in objects.h.
 #ifndef PLATFORM_LEFDEF_LEFI_H
 #define PLATFORM_LEFDEF_LEFI_H
 
 #include <string>
 #include <vector>
 
-#include "props.h"
+#include "objects.h"
 
 typedef void* lefiUserData;
 
@@ -94,11 +94,10 @@ class lefiIRDrop {
  public:
   const char* name() const { return name_.c_str(); }
   int numValues() const { return static_cast<int>(v1_.size()); }
-  double value1(int i) const { return ok(i) ? v1_[i] : 0.0; }
-  double value2(int i) const { return ok(i) ? v2_[i] : 0.0; }
+  double value1(int i) const { return lefdef_detail::valueAt(v1_, i); }
+  double value2(int i) const { return lefdef_detail::valueAt(v2_, i); }
 
  private:
-  bool ok(int i) const { return i >= 0 && i < numValues(); }
   std::string name_;
   std::vector<double> v1_, v2_;
   friend class lefdef_detail::LefParser;
@@ -133,11 +132,10 @@ class lefiSpacing {
 class lefiAntennaPWL {
  public:
   int numPWL() const { return static_cast<int>(d_.size()); }
-  double PWLdiffusion(int i) const { return ok(i) ? d_[i] : 0.0; }
-  double PWLratio(int i) const { return ok(i) ? r_[i] : 0.0; }
+  double PWLdiffusion(int i) const { return lefdef_detail::valueAt(d_, i); }
+  double PWLratio(int i) const { return lefdef_detail::valueAt(r_, i); }
 
  private:
-  bool ok(int i) const { return i >= 0 && i < numPWL(); }
   std::vector<double> d_, r_;
   friend class lefdef_detail::LefParser;
 };
@@ -148,18 +146,16 @@ class lefiLayerDensity {
   const char* type() const { return type_.c_str(); }  // PEAK, AVERAGE, RMS
   int hasOneEntry() const { return oneEntry_.has; }
   double oneEntry() const { return oneEntry_.v; }
-  int numFrequency() const { return n(freq_); }
-  double frequency(int i) const { return at(freq_, i); }
-  int numWidths() const { return n(width_); }
-  double width(int i) const { return at(width_, i); }
-  int numCutareas() const { return n(cut_); }
-  double cutArea(int i) const { return at(cut_, i); }
-  int numTableEntries() const { return n(table_); }
-  double tableEntry(int i) const { return at(table_, i); }
+  int numFrequency() const { return static_cast<int>(freq_.size()); }
+  double frequency(int i) const { return lefdef_detail::valueAt(freq_, i); }
+  int numWidths() const { return static_cast<int>(width_.size()); }
+  double width(int i) const { return lefdef_detail::valueAt(width_, i); }
+  int numCutareas() const { return static_cast<int>(cut_.size()); }
+  double cutArea(int i) const { return lefdef_detail::valueAt(cut_, i); }
+  int numTableEntries() const { return static_cast<int>(table_.size()); }
+  double tableEntry(int i) const { return lefdef_detail::valueAt(table_, i); }
 
  private:
-  static int n(const std::vector<double>& v) { return static_cast<int>(v.size()); }
-  static double at(const std::vector<double>& v, int i) { return i >= 0 && i < n(v) ? v[i] : 0.0; }
   std::string type_;
   lefiOptNum oneEntry_;
   std::vector<double> freq_, width_, cut_, table_;
@@ -241,8 +237,8 @@ class lefiLayer : public lefiPropHolder {
   double currentDensityPoint() const { return currentDensity_.v; }
   int hasCurrentDensityArray() const { return !cdWidth_.empty(); }
   int numCurrentDensity() const { return static_cast<int>(cdWidth_.size()); }
-  double currentDensityWidth(int i) const { return i >= 0 && i < numCurrentDensity() ? cdWidth_[i] : 0.0; }
-  double currentDensityValue(int i) const { return i >= 0 && i < numCurrentDensity() ? cdValue_[i] : 0.0; }
+  double currentDensityWidth(int i) const { return lefdef_detail::valueAt(cdWidth_, i); }
+  double currentDensityValue(int i) const { return lefdef_detail::valueAt(cdValue_, i); }
 
   int hasDirection() const { return !direction_.empty(); }
   const char* direction() const { return direction_.c_str(); }  // HORIZONTAL, VERTICAL, ...
@@ -277,14 +273,14 @@ class lefiLayer : public lefiPropHolder {
   double antennaDiffAreaRatio() const { return antennaDiffAreaRatio_.v; }
   int hasAntennaDiffAreaRatioPWL() const { return hasDiffAreaRatioPWL_; }
   const lefiAntennaPWL* antennaDiffAreaRatioPWL() const { return hasDiffAreaRatioPWL_ ? &diffAreaRatioPWL_ : nullptr; }
-  lefiAntennaPWL* antennaDiffAreaRatioPWL() { return const_cast<lefiAntennaPWL*>(hasDiffAreaRatioPWL_ ? &diffAreaRatioPWL_ : nullptr); }
+  lefiAntennaPWL* antennaDiffAreaRatioPWL() { return hasDiffAreaRatioPWL_ ? &diffAreaRatioPWL_ : nullptr; }
   int hasAntennaCumAreaRatio() const { return antennaCumAreaRatio_.has; }
   double antennaCumAreaRatio() const { return antennaCumAreaRatio_.v; }
   int hasAntennaCumDiffAreaRatio() const { return antennaCumDiffAreaRatio_.has; }
   double antennaCumDiffAreaRatio() const { return antennaCumDiffAreaRatio_.v; }
   int hasAntennaCumDiffAreaRatioPWL() const { return hasCumDiffAreaRatioPWL_; }
   const lefiAntennaPWL* antennaCumDiffAreaRatioPWL() const { return hasCumDiffAreaRatioPWL_ ? &cumDiffAreaRatioPWL_ : nullptr; }
-  lefiAntennaPWL* antennaCumDiffAreaRatioPWL() { return const_cast<lefiAntennaPWL*>(hasCumDiffAreaRatioPWL_ ? &cumDiffAreaRatioPWL_ : nullptr); }
+  lefiAntennaPWL* antennaCumDiffAreaRatioPWL() { return hasCumDiffAreaRatioPWL_ ? &cumDiffAreaRatioPWL_ : nullptr; }
   int hasAntennaAreaFactor() const { return antennaAreaFactor_.has; }
   double antennaAreaFactor() const { return antennaAreaFactor_.v; }
   int hasAntennaAreaFactorDUO() const { return areaFactorDUO_; }
@@ -294,24 +290,24 @@ class lefiLayer : public lefiPropHolder {
   double antennaDiffSideAreaRatio() const { return antennaDiffSideAreaRatio_.v; }
   int hasAntennaDiffSideAreaRatioPWL() const { return hasDiffSideAreaRatioPWL_; }
   const lefiAntennaPWL* antennaDiffSideAreaRatioPWL() const { return hasDiffSideAreaRatioPWL_ ? &diffSideAreaRatioPWL_ : nullptr; }
-  lefiAntennaPWL* antennaDiffSideAreaRatioPWL() { return const_cast<lefiAntennaPWL*>(hasDiffSideAreaRatioPWL_ ? &diffSideAreaRatioPWL_ : nullptr); }
+  lefiAntennaPWL* antennaDiffSideAreaRatioPWL() { return hasDiffSideAreaRatioPWL_ ? &diffSideAreaRatioPWL_ : nullptr; }
   int hasAntennaCumSideAreaRatio() const { return antennaCumSideAreaRatio_.has; }
   double antennaCumSideAreaRatio() const { return antennaCumSideAreaRatio_.v; }
   int hasAntennaCumDiffSideAreaRatio() const { return antennaCumDiffSideAreaRatio_.has; }
   double antennaCumDiffSideAreaRatio() const { return antennaCumDiffSideAreaRatio_.v; }
   int hasAntennaCumDiffSideAreaRatioPWL() const { return hasCumDiffSideAreaRatioPWL_; }
   const lefiAntennaPWL* antennaCumDiffSideAreaRatioPWL() const { return hasCumDiffSideAreaRatioPWL_ ? &cumDiffSideAreaRatioPWL_ : nullptr; }
-  lefiAntennaPWL* antennaCumDiffSideAreaRatioPWL() { return const_cast<lefiAntennaPWL*>(hasCumDiffSideAreaRatioPWL_ ? &cumDiffSideAreaRatioPWL_ : nullptr); }
+  lefiAntennaPWL* antennaCumDiffSideAreaRatioPWL() { return hasCumDiffSideAreaRatioPWL_ ? &cumDiffSideAreaRatioPWL_ : nullptr; }
   int hasAntennaSideAreaFactor() const { return antennaSideAreaFactor_.has; }
   double antennaSideAreaFactor() const { return antennaSideAreaFactor_.v; }
   int hasAntennaSideAreaFactorDUO() const { return sideAreaFactorDUO_; }
 
   int numAccurrentDensity() const { return static_cast<int>(ac_.size()); }
-  const lefiLayerDensity* accurrent(int i) const { return i >= 0 && i < numAccurrentDensity() ? &ac_[i] : nullptr; }
-  lefiLayerDensity* accurrent(int i) { return const_cast<lefiLayerDensity*>(i >= 0 && i < numAccurrentDensity() ? &ac_[i] : nullptr); }
+  const lefiLayerDensity* accurrent(int i) const { return lefdef_detail::itemAt(ac_, i); }
+  lefiLayerDensity* accurrent(int i) { return lefdef_detail::itemAt(ac_, i); }
   int numDccurrentDensity() const { return static_cast<int>(dc_.size()); }
-  const lefiLayerDensity* dccurrent(int i) const { return i >= 0 && i < numDccurrentDensity() ? &dc_[i] : nullptr; }
-  lefiLayerDensity* dccurrent(int i) { return const_cast<lefiLayerDensity*>(i >= 0 && i < numDccurrentDensity() ? &dc_[i] : nullptr); }
+  const lefiLayerDensity* dccurrent(int i) const { return lefdef_detail::itemAt(dc_, i); }
+  lefiLayerDensity* dccurrent(int i) { return lefdef_detail::itemAt(dc_, i); }
 
  private:
   struct Spacing {
@@ -425,10 +421,10 @@ class lefiViaRule : public lefiPropHolder {
   const char* name() const { return name_.c_str(); }
   int hasGenerate() const { return generate_; }
   int numLayers() const { return static_cast<int>(layers_.size()); }
-  const lefiViaRuleLayer* layer(int i) const { return i >= 0 && i < numLayers() ? &layers_[i] : nullptr; }
-  lefiViaRuleLayer* layer(int i) { return const_cast<lefiViaRuleLayer*>(i >= 0 && i < numLayers() ? &layers_[i] : nullptr); }
+  const lefiViaRuleLayer* layer(int i) const { return lefdef_detail::itemAt(layers_, i); }
+  lefiViaRuleLayer* layer(int i) { return lefdef_detail::itemAt(layers_, i); }
   int numVias() const { return static_cast<int>(vias_.size()); }
-  const char* viaName(int i) const { return i >= 0 && i < numVias() ? vias_[i].c_str() : ""; }
+  const char* viaName(int i) const { return lefdef_detail::textAt(vias_, i); }
 
  private:
   std::string name_;
@@ -457,11 +453,11 @@ class lefiNonDefault : public lefiPropHolder {
   int hasLayerEdgeCap(int i) const { return ly(i) && layers_[i].edgeCap.has; }
   double layerEdgeCap(int i) const { return ly(i) ? layers_[i].edgeCap.v : 0.0; }
   int numVias() const { return static_cast<int>(vias_.size()); }
-  const lefiVia* viaRule(int i) const { return i >= 0 && i < numVias() ? &vias_[i] : nullptr; }
-  lefiVia* viaRule(int i) { return const_cast<lefiVia*>(i >= 0 && i < numVias() ? &vias_[i] : nullptr); }
+  const lefiVia* viaRule(int i) const { return lefdef_detail::itemAt(vias_, i); }
+  lefiVia* viaRule(int i) { return lefdef_detail::itemAt(vias_, i); }
   int numSpacingRules() const { return static_cast<int>(spacing_.size()); }
-  const lefiSpacing* spacingRule(int i) const { return i >= 0 && i < numSpacingRules() ? &spacing_[i] : nullptr; }
-  lefiSpacing* spacingRule(int i) { return const_cast<lefiSpacing*>(i >= 0 && i < numSpacingRules() ? &spacing_[i] : nullptr); }
+  const lefiSpacing* spacingRule(int i) const { return lefdef_detail::itemAt(spacing_, i); }
+  lefiSpacing* spacingRule(int i) { return lefdef_detail::itemAt(spacing_, i); }
 
  private:
   struct Layer {
@@ -524,7 +520,7 @@ class lefiTrackPattern {
   int numTracks() const { return numTracks_; }
   double space() const { return space_; }
   int numLayers() const { return static_cast<int>(layers_.size()); }
-  const char* layerName(int i) const { return i >= 0 && i < numLayers() ? layers_[i].c_str() : ""; }
+  const char* layerName(int i) const { return lefdef_detail::textAt(layers_, i); }
 
  private:
   std::string name_;
@@ -553,30 +549,30 @@ class lefiGcellPattern {
 class lefiArray {
  public:
   const char* name() const { return name_.c_str(); }
-  int numSitePattern() const { return n(sites_); }
-  const lefiSitePattern* sitePattern(int i) const { return at(sites_, i); }
-  lefiSitePattern* sitePattern(int i) { return const_cast<lefiSitePattern*>(at(sites_, i)); }
-  int numCanPlace() const { return n(canPlace_); }
-  const lefiSitePattern* canPlace(int i) const { return at(canPlace_, i); }
-  lefiSitePattern* canPlace(int i) { return const_cast<lefiSitePattern*>(at(canPlace_, i)); }
-  int numCannotOccupy() const { return n(cannotOccupy_); }
-  const lefiSitePattern* cannotOccupy(int i) const { return at(cannotOccupy_, i); }
-  lefiSitePattern* cannotOccupy(int i) { return const_cast<lefiSitePattern*>(at(cannotOccupy_, i)); }
+  int numSitePattern() const { return static_cast<int>(sites_.size()); }
+  const lefiSitePattern* sitePattern(int i) const { return lefdef_detail::itemAt(sites_, i); }
+  lefiSitePattern* sitePattern(int i) { return lefdef_detail::itemAt(sites_, i); }
+  int numCanPlace() const { return static_cast<int>(canPlace_.size()); }
+  const lefiSitePattern* canPlace(int i) const { return lefdef_detail::itemAt(canPlace_, i); }
+  lefiSitePattern* canPlace(int i) { return lefdef_detail::itemAt(canPlace_, i); }
+  int numCannotOccupy() const { return static_cast<int>(cannotOccupy_.size()); }
+  const lefiSitePattern* cannotOccupy(int i) const { return lefdef_detail::itemAt(cannotOccupy_, i); }
+  lefiSitePattern* cannotOccupy(int i) { return lefdef_detail::itemAt(cannotOccupy_, i); }
   int numTracks() const { return static_cast<int>(tracks_.size()); }
-  const lefiTrackPattern* track(int i) const { return i >= 0 && i < numTracks() ? &tracks_[i] : nullptr; }
-  lefiTrackPattern* track(int i) { return const_cast<lefiTrackPattern*>(i >= 0 && i < numTracks() ? &tracks_[i] : nullptr); }
+  const lefiTrackPattern* track(int i) const { return lefdef_detail::itemAt(tracks_, i); }
+  lefiTrackPattern* track(int i) { return lefdef_detail::itemAt(tracks_, i); }
   int numGcell() const { return static_cast<int>(gcells_.size()); }
-  const lefiGcellPattern* gcell(int i) const { return i >= 0 && i < numGcell() ? &gcells_[i] : nullptr; }
-  lefiGcellPattern* gcell(int i) { return const_cast<lefiGcellPattern*>(i >= 0 && i < numGcell() ? &gcells_[i] : nullptr); }
+  const lefiGcellPattern* gcell(int i) const { return lefdef_detail::itemAt(gcells_, i); }
+  lefiGcellPattern* gcell(int i) { return lefdef_detail::itemAt(gcells_, i); }
   int numFloorPlans() const { return static_cast<int>(floorplans_.size()); }
   const char* floorPlanName(int i) const { return fp(i) ? floorplans_[i].name.c_str() : ""; }
-  int numSites(int i) const { return fp(i) ? n(floorplans_[i].sites) : 0; }
-  const char* siteType(int i, int j) const { return fp(i) && j >= 0 && j < numSites(i) ? floorplans_[i].types[j].c_str() : ""; }
-  const lefiSitePattern* site(int i, int j) const { return fp(i) ? at(floorplans_[i].sites, j) : nullptr; }
-  lefiSitePattern* site(int i, int j) { return const_cast<lefiSitePattern*>(fp(i) ? at(floorplans_[i].sites, j) : nullptr); }
+  int numSites(int i) const { return fp(i) ? static_cast<int>(floorplans_[i].sites.size()) : 0; }
+  const char* siteType(int i, int j) const { return fp(i) ? lefdef_detail::textAt(floorplans_[i].types, j) : ""; }
+  const lefiSitePattern* site(int i, int j) const { return fp(i) ? lefdef_detail::itemAt(floorplans_[i].sites, j) : nullptr; }
+  lefiSitePattern* site(int i, int j) { return fp(i) ? lefdef_detail::itemAt(floorplans_[i].sites, j) : nullptr; }
   int numDefaultCaps() const { return static_cast<int>(capPins_.size()); }
-  double defaultCapMinPins(int i) const { return i >= 0 && i < numDefaultCaps() ? capPins_[i] : 0.0; }
-  double defaultCap(int i) const { return i >= 0 && i < numDefaultCaps() ? caps_[i] : 0.0; }
+  double defaultCapMinPins(int i) const { return lefdef_detail::valueAt(capPins_, i); }
+  double defaultCap(int i) const { return lefdef_detail::valueAt(caps_, i); }
 
  private:
   struct Floorplan {
@@ -584,8 +580,6 @@ class lefiArray {
     std::vector<std::string> types;
     std::vector<lefiSitePattern> sites;
   };
-  static int n(const std::vector<lefiSitePattern>& v) { return static_cast<int>(v.size()); }
-  static const lefiSitePattern* at(const std::vector<lefiSitePattern>& v, int i) { return i >= 0 && i < n(v) ? &v[i] : nullptr; }
   bool fp(int i) const { return i >= 0 && i < numFloorPlans(); }
   std::string name_;
   std::vector<lefiSitePattern> sites_, canPlace_, cannotOccupy_;
@@ -668,21 +662,21 @@ class lefiGeometries {
   double getLayerRuleWidth(int i) const { return is(i, lefiGeomLayerRuleWidthE) ? items_[i].value : 0.0; }
   double getWidth(int i) const { return is(i, lefiGeomWidthE) ? items_[i].value : 0.0; }
   const lefiGeomPath* getPath(int i) const { return is(i, lefiGeomPathE) ? &items_[i].path : nullptr; }
-  lefiGeomPath* getPath(int i) { return const_cast<lefiGeomPath*>(is(i, lefiGeomPathE) ? &items_[i].path : nullptr); }
+  lefiGeomPath* getPath(int i) { return is(i, lefiGeomPathE) ? &items_[i].path : nullptr; }
   const lefiGeomPathIter* getPathIter(int i) const { return is(i, lefiGeomPathIterE) ? &items_[i].pathIter : nullptr; }
-  lefiGeomPathIter* getPathIter(int i) { return const_cast<lefiGeomPathIter*>(is(i, lefiGeomPathIterE) ? &items_[i].pathIter : nullptr); }
+  lefiGeomPathIter* getPathIter(int i) { return is(i, lefiGeomPathIterE) ? &items_[i].pathIter : nullptr; }
   const lefiGeomRect* getRect(int i) const { return is(i, lefiGeomRectE) ? &items_[i].rect : nullptr; }
-  lefiGeomRect* getRect(int i) { return const_cast<lefiGeomRect*>(is(i, lefiGeomRectE) ? &items_[i].rect : nullptr); }
+  lefiGeomRect* getRect(int i) { return is(i, lefiGeomRectE) ? &items_[i].rect : nullptr; }
   const lefiGeomRectIter* getRectIter(int i) const { return is(i, lefiGeomRectIterE) ? &items_[i].rectIter : nullptr; }
-  lefiGeomRectIter* getRectIter(int i) { return const_cast<lefiGeomRectIter*>(is(i, lefiGeomRectIterE) ? &items_[i].rectIter : nullptr); }
+  lefiGeomRectIter* getRectIter(int i) { return is(i, lefiGeomRectIterE) ? &items_[i].rectIter : nullptr; }
   const lefiGeomPolygon* getPolygon(int i) const { return is(i, lefiGeomPolygonE) ? &items_[i].polygon : nullptr; }
-  lefiGeomPolygon* getPolygon(int i) { return const_cast<lefiGeomPolygon*>(is(i, lefiGeomPolygonE) ? &items_[i].polygon : nullptr); }
+  lefiGeomPolygon* getPolygon(int i) { return is(i, lefiGeomPolygonE) ? &items_[i].polygon : nullptr; }
   const lefiGeomPolygonIter* getPolygonIter(int i) const { return is(i, lefiGeomPolygonIterE) ? &items_[i].polygonIter : nullptr; }
-  lefiGeomPolygonIter* getPolygonIter(int i) { return const_cast<lefiGeomPolygonIter*>(is(i, lefiGeomPolygonIterE) ? &items_[i].polygonIter : nullptr); }
+  lefiGeomPolygonIter* getPolygonIter(int i) { return is(i, lefiGeomPolygonIterE) ? &items_[i].polygonIter : nullptr; }
   const lefiGeomVia* getVia(int i) const { return is(i, lefiGeomViaE) ? &items_[i].via : nullptr; }
-  lefiGeomVia* getVia(int i) { return const_cast<lefiGeomVia*>(is(i, lefiGeomViaE) ? &items_[i].via : nullptr); }
+  lefiGeomVia* getVia(int i) { return is(i, lefiGeomViaE) ? &items_[i].via : nullptr; }
   const lefiGeomViaIter* getViaIter(int i) const { return is(i, lefiGeomViaIterE) ? &items_[i].viaIter : nullptr; }
-  lefiGeomViaIter* getViaIter(int i) { return const_cast<lefiGeomViaIter*>(is(i, lefiGeomViaIterE) ? &items_[i].viaIter : nullptr); }
+  lefiGeomViaIter* getViaIter(int i) { return is(i, lefiGeomViaIterE) ? &items_[i].viaIter : nullptr; }
   const char* getClass(int i) const { return is(i, lefiGeomClassE) ? items_[i].name.c_str() : ""; }
 
   lefiGeometries() = default;
@@ -829,8 +823,8 @@ class lefiPin : public lefiPropHolder {
 
   // PORT ... END, in file order.
   int numPorts() const { return static_cast<int>(ports_.size()); }
-  const lefiGeometries* port(int i) const { return i >= 0 && i < numPorts() ? &ports_[i] : nullptr; }
-  lefiGeometries* port(int i) { return const_cast<lefiGeometries*>(i >= 0 && i < numPorts() ? &ports_[i] : nullptr); }
+  const lefiGeometries* port(int i) const { return lefdef_detail::itemAt(ports_, i); }
+  lefiGeometries* port(int i) { return lefdef_detail::itemAt(ports_, i); }
 
  private:
   enum AntennaKind {
@@ -864,7 +858,7 @@ class lefiPin : public lefiPropHolder {
 class lefiObstruction {
  public:
   const lefiGeometries* geometries() const { return &geometries_; }
-  lefiGeometries* geometries() { return const_cast<lefiGeometries*>(&geometries_); }
+  lefiGeometries* geometries() { return &geometries_; }
 
  private:
   lefiGeometries geometries_;
@@ -877,9 +871,9 @@ class lefiObstruction {
 class lefiTiming {
  public:
   int numFromPins() const { return static_cast<int>(from_.size()); }
-  const char* fromPin(int i) const { return i >= 0 && i < numFromPins() ? from_[i].c_str() : ""; }
+  const char* fromPin(int i) const { return lefdef_detail::textAt(from_, i); }
   int numToPins() const { return static_cast<int>(to_.size()); }
-  const char* toPin(int i) const { return i >= 0 && i < numToPins() ? to_[i].c_str() : ""; }
+  const char* toPin(int i) const { return lefdef_detail::textAt(to_, i); }
   int hasRiseSlew() const { return hasRiseSlew_; }
   int hasRiseSlew2() const { return hasRiseSlew2_; }
   int hasFallSlew() const { return hasFallSlew_; }
@@ -982,8 +976,8 @@ class lefiMacro : public lefiPropHolder {
   // SITE name x y orient DO n BY m STEP dx dy ;
   int hasSitePattern() const { return !sitePatterns_.empty(); }
   int numSitePattern() const { return static_cast<int>(sitePatterns_.size()); }
-  const lefiSitePattern* sitePattern(int i) const { return i >= 0 && i < numSitePattern() ? &sitePatterns_[i] : nullptr; }
-  lefiSitePattern* sitePattern(int i) { return const_cast<lefiSitePattern*>(i >= 0 && i < numSitePattern() ? &sitePatterns_[i] : nullptr); }
+  const lefiSitePattern* sitePattern(int i) const { return lefdef_detail::itemAt(sitePatterns_, i); }
+  lefiSitePattern* sitePattern(int i) { return lefdef_detail::itemAt(sitePatterns_, i); }
   int hasSize() const { return hasSize_; }
   double sizeX() const { return sizeX_; }
   double sizeY() const { return sizeY_; }

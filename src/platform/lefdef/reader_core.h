@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "props.h"
+#include "objects.h"
 
 namespace lefdef_detail {
 

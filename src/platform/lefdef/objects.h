@@ -1,8 +1,9 @@
-// Property lists and property definitions: the same in LEF and DEF, so the
-// lefi* and defi* classes that carry them derive from these (internal to the
-// layer; the accessors are part of the lefi*/defi* interface).
-#ifndef PLATFORM_LEFDEF_PROPS_H
-#define PLATFORM_LEFDEF_PROPS_H
+// What the objects of the LEF and the DEF reader share (internal to the layer;
+// the accessors are part of the lefi*/defi* interface): property lists and
+// property definitions, which are the same in LEF and DEF, and the
+// bounds-checked element access of the indexed accessors.
+#ifndef PLATFORM_LEFDEF_OBJECTS_H
+#define PLATFORM_LEFDEF_OBJECTS_H
 
 #include <string>
 #include <vector>
@@ -10,6 +11,25 @@
 namespace lefdef_detail {
 
 class PropReader;
+
+// Element i of v; an index outside v gives null, a zero value or "".
+template <class T>
+const T* itemAt(const std::vector<T>& v, int i) {
+  return i >= 0 && i < static_cast<int>(v.size()) ? &v[i] : nullptr;
+}
+template <class T>
+T* itemAt(std::vector<T>& v, int i) {
+  return i >= 0 && i < static_cast<int>(v.size()) ? &v[i] : nullptr;
+}
+template <class T>
+T valueAt(const std::vector<T>& v, int i) {
+  const T* p = itemAt(v, i);
+  return p ? *p : T();
+}
+inline const char* textAt(const std::vector<std::string>& v, int i) {
+  const std::string* p = itemAt(v, i);
+  return p ? p->c_str() : "";
+}
 
 // PROPERTY name value ... of an object. propType(i) is the type letter of the
 // property's definition in PROPERTYDEFINITIONS ('I' integer, 'R' real,
