@@ -379,8 +379,77 @@ inline void CheckInterval(int start, int end) {
   if (end <= start) Xbreak("zero interval");
 }
 
-// Position of a block in ms, with the ends of the sequence at n+1.
-inline int MsPos(const DualSeq* q, int nd) { return q->pms[nd]; }
+// The four fronts of a sweep: the current level of each and its breakpoint, the sweep position
+// at which it changes next.
+struct Fronts {
+  int b, bn;  // bottom
+  int l, ln;  // left-going
+  int t, tn;  // top
+  int r, rn;  // right-going
+};
+
+// Sweep over ms positions: the intervals [start, end) from `start` on while start stays within
+// `upper`. An interval is evaluated when it ends at or after `lower` and `wanted(start)` holds.
+// Then every front whose breakpoint is `end` moves on: the bottom and left-going fronts forward
+// (lptr_bf, lptr_lf), the top and right-going fronts backward (lptr_tr, lptr_rr; the breakpoint
+// is nmate of the new level).
+template <class Wanted>
+void SweepUp(Sweep& s, Fronts f, int start, int lower, int upper, Wanted wanted) {
+  const LevelList* L = s.L;
+  int end = Min4(f.bn, f.ln, f.tn, f.rn);
+  while (start <= upper) {
+    CheckInterval(start, end);
+    if (end >= lower && wanted(start)) Evaluate(s, f.b, f.l, f.t, f.r, start, end, upper);
+    if (f.bn == end) {
+      f.b = f.bn;
+      f.bn = L->lptr_bf[f.b];
+    }
+    if (f.ln == end) {
+      f.l = f.ln;
+      f.ln = L->lptr_lf[f.l];
+    }
+    if (f.tn == end) {
+      f.t = L->lptr_tr[f.t];
+      f.tn = nmate[f.t];
+    }
+    if (f.rn == end) {
+      f.r = L->lptr_rr[f.r];
+      f.rn = nmate[f.r];
+    }
+    start = end;
+    end = Min4(f.bn, f.ln, f.tn, f.rn);
+  }
+}
+
+// The mirror image over mirrored positions q = n+1 - ms position: the right-going and top fronts
+// move forward (lptr_rf, lptr_tf), the left-going and bottom fronts backward (lptr_lr, lptr_br).
+template <class Wanted>
+void SweepDown(Sweep& s, Fronts f, int start, int lower, int upper, Wanted wanted) {
+  const LevelList* L = s.L;
+  int end = Min4(f.bn, f.ln, f.tn, f.rn);
+  while (start <= upper) {
+    CheckInterval(start, end);
+    if (end >= lower && wanted(start)) Evaluate(s, f.b, f.l, f.t, f.r, start, end, upper);
+    if (f.rn == end) {
+      f.r = f.rn;
+      f.rn = L->lptr_rf[f.r];
+    }
+    if (f.tn == end) {
+      f.t = f.tn;
+      f.tn = L->lptr_tf[f.t];
+    }
+    if (f.ln == end) {
+      f.l = L->lptr_lr[f.l];
+      f.ln = nmate[f.l];
+    }
+    if (f.bn == end) {
+      f.b = L->lptr_br[f.b];
+      f.bn = nmate[f.b];
+    }
+    start = end;
+    end = Min4(f.bn, f.ln, f.tn, f.rn);
+  }
+}
 
 }  // namespace
 
@@ -564,7 +633,7 @@ int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ld
   if (tier_no > 1) {
     int x = q->ms[lva_nd];
     while (x != 0 && q->tier[x] == pt) x = q->ms[x];
-    if (q->tier[x] != pt) upper = MinI(upper, MsPos(q, x) - 1);
+    if (q->tier[x] != pt) upper = MinI(upper, q->pms[x] - 1);  // block 0 (the end) is at n+1
     if (lva_nd != 0) {
       x = q->r_ms[lva_nd];
       while (x != 0 && q->tier[x] == pt) x = q->r_ms[x];
@@ -580,36 +649,13 @@ int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ld
   // Fronts at the start: the bottom and left-going fronts at their heads, the top and
   // right-going fronts at their tails. Without a block of ptier after lva the top and
   // left-going fronts are empty.
-  int b = 0, bn = L->lptr_bf[0];
-  int l = 0, ln = ss.reverse_empty ? kEnd : L->lptr_lf[0];
-  int t = ss.reverse_empty ? 0 : L->lptr_tr[kEnd], tn = nmate[t];
-  int r = L->lptr_rr[kEnd], rn = nmate[r];
-  int end = Min4(bn, ln, tn, rn);
+  const int t = ss.reverse_empty ? 0 : L->lptr_tr[kEnd];
+  const int r = L->lptr_rr[kEnd];
+  const Fronts f{0, L->lptr_bf[0], 0, ss.reverse_empty ? kEnd : L->lptr_lf[0], t, nmate[t], r, nmate[r]};
 
   BindCursors(p_nobj);
   Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, search_cx, search_cy, searchcost::BeatsTest(p_param)};
-  while (start <= upper) {
-    CheckInterval(start, end);
-    if (end >= lower) Evaluate(s, b, l, t, r, start, end, upper);
-    if (bn == end) {
-      b = bn;
-      bn = L->lptr_bf[b];
-    }
-    if (ln == end) {
-      l = ln;
-      ln = L->lptr_lf[l];
-    }
-    if (tn == end) {
-      t = L->lptr_tr[t];
-      tn = nmate[t];
-    }
-    if (rn == end) {
-      r = L->lptr_rr[r];
-      rn = nmate[r];
-    }
-    start = end;
-    end = Min4(bn, ln, tn, rn);
-  }
+  SweepUp(s, f, start, lower, upper, [](int) { return true; });
   return 0;
 }
 
@@ -634,36 +680,10 @@ int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands,
   {
     const int lower = MaxI(tl, MaxI(1, q->pms[mv] - s_b));
     const int upper = MinI(MinI(tu, lvl_p1), MinI(n, q->pms[mv] + s_b));
-    int start = lvb;
-    int b = lvb, bn = lvb_p1;
-    int l = lvl_m1, ln = L->lptr_lf[lvl_m1];
-    int t = lvt_m1, tn = nmate[lvt_m1];
-    int r = lvr_m1, rn = nmate[lvr_m1];
-    int end = Min4(bn, ln, tn, rn);
+    const Fronts f{lvb, lvb_p1, lvl_m1, L->lptr_lf[lvl_m1], lvt_m1, nmate[lvt_m1], lvr_m1, nmate[lvr_m1]};
     Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, search_cx, search_cy, searchcost::BeatsTest(p_param)};
-    while (start <= upper) {
-      CheckInterval(start, end);
-      if (end >= lower && (accept == 0 || std::abs(start - q->pms[mv]) > far))
-        Evaluate(s, b, l, t, r, start, end, upper);
-      if (bn == end) {
-        b = bn;
-        bn = L->lptr_bf[b];
-      }
-      if (ln == end) {
-        l = ln;
-        ln = L->lptr_lf[l];
-      }
-      if (tn == end) {
-        t = L->lptr_tr[t];
-        tn = nmate[t];
-      }
-      if (rn == end) {
-        r = L->lptr_rr[r];
-        rn = nmate[r];
-      }
-      start = end;
-      end = Min4(bn, ln, tn, rn);
-    }
+    SweepUp(s, f, lvb, lower, upper,
+            [&](int start) { return accept == 0 || std::abs(start - q->pms[mv]) > far; });
   }
 
   // Downward sweep in mirrored levels q = n+1 - ms position from nd's mirrored level.
@@ -675,35 +695,9 @@ int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands,
       lower = MaxI(lower, n + 1 - tu);
       upper = MinI(upper, n + 1 - tl);
     }
-    int start = lvr;
-    int r = lvr, rn = lvr_p1;
-    int t = lvt_m1, tn = L->lptr_tf[lvt_m1];
-    int l = lvl_m1, ln = nmate[lvl_m1];
-    int b = lvb_m1, bn = nmate[lvb_m1];
-    int end = Min4(bn, ln, tn, rn);
+    const Fronts f{lvb_m1, nmate[lvb_m1], lvl_m1, nmate[lvl_m1], lvt_m1, L->lptr_tf[lvt_m1], lvr, lvr_p1};
     Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, true, search_cx, search_cy, searchcost::BeatsTest(p_param)};
-    while (start <= upper) {
-      CheckInterval(start, end);
-      if (end >= lower && (accept == 0 || std::abs(qm - start) > far)) Evaluate(s, b, l, t, r, start, end, upper);
-      if (rn == end) {
-        r = rn;
-        rn = L->lptr_rf[r];
-      }
-      if (tn == end) {
-        t = tn;
-        tn = L->lptr_tf[t];
-      }
-      if (ln == end) {
-        l = L->lptr_lr[l];
-        ln = nmate[l];
-      }
-      if (bn == end) {
-        b = L->lptr_br[b];
-        bn = nmate[b];
-      }
-      start = end;
-      end = Min4(bn, ln, tn, rn);
-    }
+    SweepDown(s, f, lvr, lower, upper, [&](int start) { return accept == 0 || std::abs(qm - start) > far; });
   }
   return 0;
 }
