@@ -287,11 +287,14 @@ void BindCursors(const NetRel* p_nobj) {
   ForgetWireValues();
 }
 
-void Save(Sweep& s, int start, int end, int upper, double H, double W, int dir, double dev, double acost,
+// Saves a candidate of the interval [start, end) at a drawn position; its white-space deviation
+// is that of a floorplan of area ws_area.
+void Save(Sweep& s, int start, int end, int upper, double H, double W, int dir, double ws_area, double acost,
           double ntlen) {
   int c = start + Foffset(end - start);
   if (c > upper) c = upper;
   const int idb = s.mirrored ? ss.n - c : c;
+  const double dev = (tier_no > 1 && s.p->opt_ws_dist) ? WsDeviation(ws_area) : 0.0;
   SaveIpCand(s.ip, 0.0, lva, idb, s.tier, cell_via_cost - o_via_cost, H, W, dir, dev, la_sv_change,
              la_area_change, s.p, acost, ntlen, cell_via_cost);
   ss.saves++;
@@ -313,7 +316,6 @@ void Evaluate(Sweep& s, int b, int l, int t, int r, int start, int end, int uppe
     const double fy = WireAt(memo_y, s.cy, b, L->ldst_b[b]);
     ntlen = fx + fy;
   }
-  const double dev = (tier_no > 1 && p->opt_ws_dist) ? WsDeviation(H * W) : 0.0;
   const double acost = searchcost::MoveAreaCost(H, W, p);
 
   InsPtCands* ip = s.ip;
@@ -323,15 +325,16 @@ void Evaluate(Sweep& s, int b, int l, int t, int r, int start, int end, int uppe
   // the same slot; when the list was empty it is kept too if there is room for it.
   const bool empty = ss.saves == 0;
   if (empty || s.beats(ip->optacost[m], acost, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost))
-    Save(s, start, end, upper, H, W, mc->dir, dev, acost, ntlen);
+    Save(s, start, end, upper, H, W, mc->dir, H * W, acost, ntlen);
 
   if (p->rotate && mc->fixed < 2) {
     const double Hr = y0 + mc->w + L->ldst_t[t];
     const double Wr = x0 + mc->h + L->ldst_l[l];
     const double acost_r = searchcost::MoveAreaCost(Hr, Wr, p);
     const bool room = empty && ss.saves < p->ipcand_lmt;
+    // The turned shape keeps the wire, via and white-space figures of the current one.
     if (room || s.beats(ip->optacost[m], acost_r, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost))
-      Save(s, start, end, upper, Hr, Wr, mc->dir ^ 1, dev, acost_r, ntlen);
+      Save(s, start, end, upper, Hr, Wr, mc->dir ^ 1, H * W, acost_r, ntlen);
   }
 }
 
