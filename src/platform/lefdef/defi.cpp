@@ -91,16 +91,16 @@ int defiAlias_itr::Next() {
 }
 
 const char* defiAlias_itr::Key() const {
-  const auto& a = lefdef_detail::defAliases();
-  return index_ >= 0 && index_ < static_cast<int>(a.size()) ? a[index_].key.c_str() : "";
+  const auto* a = lefdef_detail::itemAt(lefdef_detail::defAliases(), index_);
+  return a ? a->key.c_str() : "";
 }
 
 const char* defiAlias_itr::Data() const {
-  const auto& a = lefdef_detail::defAliases();
-  return index_ >= 0 && index_ < static_cast<int>(a.size()) ? a[index_].data.c_str() : "";
+  const auto* a = lefdef_detail::itemAt(lefdef_detail::defAliases(), index_);
+  return a ? a->data.c_str() : "";
 }
 
 int defiAlias_itr::Marked() const {
-  const auto& a = lefdef_detail::defAliases();
-  return index_ >= 0 && index_ < static_cast<int>(a.size()) ? a[index_].marked : 0;
+  const auto* a = lefdef_detail::itemAt(lefdef_detail::defAliases(), index_);
+  return a ? a->marked : 0;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "reader_core.h"
+
 namespace {
 
 struct WriterState {
@@ -16,11 +18,6 @@ struct WriterState {
 
 WriterState w;
 
-const char* orientName(int orient) {
-  static const char* const names[8] = {"N", "W", "S", "E", "FN", "FW", "FS", "FE"};
-  return (orient >= 0 && orient < 8) ? names[orient] : nullptr;
-}
-
 // Checks that the writer is initialised and inside an ARRAY body (not inside a
 // FLOORPLAN or DEFAULTCAP block).
 int inArrayBody() {
@@ -29,15 +26,21 @@ int inArrayBody() {
   return LEFW_OK;
 }
 
+// <indent><keyword> <name> <x> <y> <orient> DO <numX> BY <numY> STEP <stepX> <stepY> ;
+int writeSite(const char* indent, const char* keyword, const char* name, double origX,
+              double origY, int orient, double numX, double numY, double stepX, double stepY) {
+  const char* o = lefdef_detail::orientName(orient);  // "" for a bad code
+  if (!name || !*name || !*o) return LEFW_BAD_DATA;
+  fprintf(w.out, "%s%s %s %g %g %s DO %g BY %g STEP %g %g ;\n", indent, keyword, name, origX, origY,
+          o, numX, numY, stepX, stepY);
+  return LEFW_OK;
+}
+
 int sitePattern(const char* keyword, const char* name, double origX, double origY, int orient,
                 double numX, double numY, double stepX, double stepY) {
   int st = inArrayBody();
   if (st != LEFW_OK) return st;
-  const char* o = orientName(orient);
-  if (!name || !*name || !o) return LEFW_BAD_DATA;
-  fprintf(w.out, "  %s %s %g %g %s DO %g BY %g STEP %g %g ;\n", keyword, name, origX, origY, o,
-          numX, numY, stepX, stepY);
-  return LEFW_OK;
+  return writeSite("  ", keyword, name, origX, origY, orient, numX, numY, stepX, stepY);
 }
 
 }  // namespace
@@ -105,13 +108,9 @@ int lefwArrayFloorplan(const char* siteType, const char* name, double origX, dou
                        int orient, double numX, double numY, double stepX, double stepY) {
   if (!w.out) return LEFW_UNINITIALIZED;
   if (!w.inFloorplan) return LEFW_BAD_ORDER;
-  const char* o = orientName(orient);
-  if (!siteType || !name || !*name || !o) return LEFW_BAD_DATA;
-  if (strcmp(siteType, "CANPLACE") != 0 && strcmp(siteType, "CANNOTOCCUPY") != 0)
+  if (!siteType || (strcmp(siteType, "CANPLACE") != 0 && strcmp(siteType, "CANNOTOCCUPY") != 0))
     return LEFW_BAD_DATA;
-  fprintf(w.out, "    %s %s %g %g %s DO %g BY %g STEP %g %g ;\n", siteType, name, origX, origY, o,
-          numX, numY, stepX, stepY);
-  return LEFW_OK;
+  return writeSite("    ", siteType, name, origX, origY, orient, numX, numY, stepX, stepY);
 }
 
 int lefwEndArrayFloorplan(const char* name) {

@@ -195,18 +195,18 @@ bool parseInt(std::string_view s, int& out) {
   return true;
 }
 
+namespace {
+const char* const kOrientNames[8] = {"N", "W", "S", "E", "FN", "FW", "FS", "FE"};
+}  // namespace
+
 int orientCode(std::string_view s) {
-  static const char* const names[8] = {"N", "W", "S", "E", "FN", "FW", "FS", "FE"};
   static const char* const alias[8] = {"R0", "R90", "R180", "R270", "MY", "MX90", "MX", "MY90"};
   for (int i = 0; i < 8; ++i)
-    if (iequals(s, names[i]) || iequals(s, alias[i])) return i;
+    if (iequals(s, kOrientNames[i]) || iequals(s, alias[i])) return i;
   return -1;
 }
 
-const char* orientName(int code) {
-  static const char* const names[8] = {"N", "W", "S", "E", "FN", "FW", "FS", "FE"};
-  return (code >= 0 && code < 8) ? names[code] : "";
-}
+const char* orientName(int code) { return (code >= 0 && code < 8) ? kOrientNames[code] : ""; }
 
 std::string upper(std::string_view s) {
   std::string r(s);
