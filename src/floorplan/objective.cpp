@@ -124,23 +124,9 @@ double SetNetLength(BLOCK** blka, NET** neta, PIN** pada, int fl, FPPARAMETERS* 
       PIN* pin = pl->p_pin;
       if (pin == nullptr) continue;
       if (pin->id == 0 && pin->p_blk != nullptr) {
-        BLOCK* b = pin->p_blk;
-        double ox, oy;
-        if (p_param->pin_at_center) {
-          ox = b->w / 2;
-          oy = b->h / 2;
-          pin->tier = b->tier;
-        } else {
-          double cx = pin->p_pinc != nullptr ? pin->p_pinc->x : 0.0;
-          double cy = pin->p_pinc != nullptr ? pin->p_pinc->y : 0.0;
-          double cw = b->p_blkc != nullptr ? b->p_blkc->w : b->w;
-          double ch = b->p_blkc != nullptr ? b->p_blkc->h : b->h;
-          if (!PinOffset(b->dir, cx, cy, cw, ch, &ox, &oy)) printf("Error Block Directions\n");
-        }
-        double px = b->p_parent != nullptr ? b->p_parent->x : 0.0;
-        double py = b->p_parent != nullptr ? b->p_parent->y : 0.0;
-        pin->x = b->x + px + ox;
-        pin->y = b->y + py + oy;
+        const BLOCK* b = pin->p_blk;
+        if (p_param->pin_at_center) pin->tier = b->tier;
+        BlockPinPosition(pin, b, b->dir, b->w, b->h, p_param->pin_at_center, &pin->x, &pin->y);
       } else {
         pin->tier = 0;
       }

@@ -4,6 +4,8 @@
 #ifndef FP_FLOORPLAN_OBJECTIVE_H
 #define FP_FLOORPLAN_OBJECTIVE_H
 
+#include <cstdio>
+
 #include "core/circuit.h"
 #include "core/globals.h"
 #include "core/parameters.h"
@@ -29,6 +31,29 @@ typedef struct tagLdtWgt {
 // Pin offset inside a block of class size cw x ch for orientation dir (0..7), from its offset
 // (cx, cy) in orientation 0. Returns false, leaving the offset at (0, 0), for another dir.
 bool PinOffset(int dir, double cx, double cy, double cw, double ch, double* ox, double* oy);
+
+// Position of block pin `pin` with its block b in orientation dir at size bw x bh: the block's
+// position plus its parent's plus the pin's offset, half the size with pin_at_center, otherwise
+// PinOffset of the pin's class offset inside the block's class ("Error Block Directions" for an
+// orientation outside 0..7).
+inline void BlockPinPosition(const PIN* pin, const BLOCK* b, int dir, double bw, double bh, int pin_at_center,
+                             double* x, double* y) {
+  double ox, oy;
+  if (pin_at_center) {
+    ox = bw / 2;
+    oy = bh / 2;
+  } else {
+    const double cx = pin->p_pinc != nullptr ? pin->p_pinc->x : 0.0;
+    const double cy = pin->p_pinc != nullptr ? pin->p_pinc->y : 0.0;
+    const double cw = b->p_blkc != nullptr ? b->p_blkc->w : b->w;
+    const double ch = b->p_blkc != nullptr ? b->p_blkc->h : b->h;
+    if (!PinOffset(dir, cx, cy, cw, ch, &ox, &oy)) printf("Error Block Directions\n");
+  }
+  const double px = b->p_parent != nullptr ? b->p_parent->x : 0.0;
+  const double py = b->p_parent != nullptr ? b->p_parent->y : 0.0;
+  *x = b->x + px + ox;
+  *y = b->y + py + oy;
+}
 
 // Area cost of a move: a, b the height and width excess over the outline, c, d the height and
 // width (counted only when there is an excess).

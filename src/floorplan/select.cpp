@@ -35,25 +35,10 @@ bool NetExtent(const NET* net, const MovingPins& mp, const FPPARAMETERS* p, doub
     double x, y;
     if (pin->id == 0 && pin->p_blk != nullptr) {
       const BLOCK* b = pin->p_blk;
-      const bool moving = b->id == mp.id;
-      const int dir = moving ? mp.dir : b->dir;
-      const double bw = moving ? mp.w : b->w;
-      const double bh = moving ? mp.h : b->h;
-      double ox, oy;
-      if (p->pin_at_center) {
-        ox = bw / 2;
-        oy = bh / 2;
-      } else {
-        const double cx = pin->p_pinc != nullptr ? pin->p_pinc->x : 0.0;
-        const double cy = pin->p_pinc != nullptr ? pin->p_pinc->y : 0.0;
-        const double cw = b->p_blkc != nullptr ? b->p_blkc->w : b->w;
-        const double ch = b->p_blkc != nullptr ? b->p_blkc->h : b->h;
-        if (!PinOffset(dir, cx, cy, cw, ch, &ox, &oy)) printf("Error Block Directions\n");
-      }
-      const double px = b->p_parent != nullptr ? b->p_parent->x : 0.0;
-      const double py = b->p_parent != nullptr ? b->p_parent->y : 0.0;
-      x = b->x + px + ox;
-      y = b->y + py + oy;
+      if (b->id == mp.id)
+        BlockPinPosition(pin, b, mp.dir, mp.w, mp.h, p->pin_at_center, &x, &y);
+      else
+        BlockPinPosition(pin, b, b->dir, b->w, b->h, p->pin_at_center, &x, &y);
     } else {
       x = pin->x;
       y = pin->y;
