@@ -11,16 +11,8 @@
 
 namespace {
 
-// Zero-filled ints; the run cannot go on without them.
-int* CallocInts(long long count) {
-  if (count < 1) count = 1;
-  int* p = static_cast<int*>(calloc(static_cast<size_t>(count), sizeof(int)));
-  if (p == nullptr) {
-    DclError("Failed to calloc memory!");
-    exit(1);
-  }
-  return p;
-}
+// Zero-filled ints (count checked below INT_MAX); the run cannot go on without them.
+int* CallocInts(long long count) { return CallocOrExit<int>(static_cast<size_t>(count), "Failed to calloc memory!"); }
 
 // Truncation toward zero, kept inside the range of int.
 int TruncToInt(double v) {
@@ -68,11 +60,7 @@ HYPERGRAPH* CreateHyperGraph(const BLOCK* p_design) {
     printf("No net information,no partition!\n");
     return nullptr;
   }
-  HYPERGRAPH* hg = static_cast<HYPERGRAPH*>(calloc(1, sizeof(HYPERGRAPH)));
-  if (hg == nullptr) {
-    printf("Failed to allocate memory!\n");
-    exit(1);
-  }
+  HYPERGRAPH* hg = CallocOrExit<HYPERGRAPH>(1, "Failed to allocate memory!");
   const int blk_no = p_design->blk_no < 0 ? 0 : p_design->blk_no;
 
   // The arrays are sized from the nets and pins actually listed as well as from the counts the
@@ -154,12 +142,8 @@ void PartitionIntoTiers(BLOCK* p_design, int num_of_ties, bool rand_flag) {
     printf("Tier assignment into %d tiers needs the nets of the design, and the design has none.\n", num_of_ties);
     exit(1);
   }
-  int* cut = static_cast<int*>(calloc(1, sizeof(int)));
-  int* part = static_cast<int*>(calloc(static_cast<size_t>(hg->nd_num > 0 ? hg->nd_num : 1), sizeof(int)));
-  if (cut == nullptr || part == nullptr) {
-    printf("Failed to allocate memroy!\n");
-    exit(1);
-  }
+  int* cut = CallocOrExit<int>(1, "Failed to allocate memroy!");
+  int* part = CallocOrExit<int>(static_cast<size_t>(hg->nd_num), "Failed to allocate memroy!");
 
   if (rand_flag) {
     // One draw per block, in block id order whatever the order of the block list.
