@@ -132,19 +132,8 @@ bool SetUp(Circuit& c) {
 // One move: the block taken out, searched, selected, put back (apply: the chosen candidate
 // inserted instead, as the annealing does with nearly every move).
 void Move(Circuit& c, int m, bool apply = false) {
-  const BLOCK* b = blka[m];
   BLOCK* w = c.work;
-  w->id = b->id;
-  w->fixed = b->fixed;
-  w->dir = b->dir;
-  w->x_min = b->x_min;
-  w->x_max = b->x_max;
-  w->y_min = b->y_min;
-  w->y_max = b->y_max;
-  w->w = b->w;
-  w->h = b->h;
-  w->p_enet_list = b->p_enet_list;
-  w->area = b->area;
+  CopyMovingBlock(w, blka[m]);
   RemoveCell(m, c.q, p_stacks);
   FindInsPoint(w, 0, c.ip, blka, pada, c.q, c.L, &c.np, &c.prm);
   benchmark::DoNotOptimize(SelectInsPoint(w, c.ip, blka, neta, pada, c.q, c.L, &c.np, &c.prm));

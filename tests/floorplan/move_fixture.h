@@ -148,20 +148,8 @@ class MoveWorld {
 
   // The optimisers' working copy of block m, then m taken out of the pair.
   void Remove(int m) {
-    const BLOCK* b = blka[m];
-    BLOCK* c = work;
-    c->id = b->id;
-    c->fixed = b->fixed;
-    c->dir = b->dir;
-    c->x_min = b->x_min;
-    c->x_max = b->x_max;
-    c->y_min = b->y_min;
-    c->y_max = b->y_max;
-    c->w = b->w;
-    c->h = b->h;
-    c->p_enet_list = b->p_enet_list;
-    c->area = b->area;
-    c->p_parent = blka[0];
+    CopyMovingBlock(work, blka[m]);
+    work->p_parent = blka[0];
     RemoveCell(m, q, p_stacks);
   }
 
