@@ -11,6 +11,7 @@
 #include "common/tier_design.h"
 #include "core/globals.h"
 #include "floorplan/dcl.h"
+#include "floorplan/seq_fixture.h"
 
 namespace {
 
@@ -356,26 +357,6 @@ TEST(ObjectiveCost, SetAreaPAccumulatesOvershoot) {
   }
 }
 
-// Sets both sequences of a pair from block orders (positions, mirrored positions, predecessors).
-void SetPair(DualSeq* p, const std::vector<int>& ps, const std::vector<int>& ms) {
-  int n = static_cast<int>(ps.size());
-  auto set = [n](int* s, int* r, int* pos, int* rpos, const std::vector<int>& order) {
-    int prev = 0;
-    for (int j = 0; j < n; j++) {
-      s[prev] = order[j];
-      r[order[j]] = prev;
-      pos[order[j]] = j + 1;
-      rpos[order[j]] = n - j;
-      prev = order[j];
-    }
-    s[prev] = 0;
-    r[0] = prev;
-    pos[0] = rpos[0] = n + 1;
-  };
-  set(p->ps, p->r_ps, p->pps, p->pr_ps, ps);
-  set(p->ms, p->r_ms, p->pms, p->pr_ms, ms);
-}
-
 TEST(ObjectiveCost, CalcObjPacksPlacesAndRefreshesPins) {
   FPPARAMETERS p = Params();
   p.pin_at_center = 0;
@@ -398,7 +379,7 @@ TEST(ObjectiveCost, CalcObjPacksPlacesAndRefreshesPins) {
   ASSERT_TRUE(InitLevelTrees(d.n()));
   LevelList* ll = NewLevelList();
   DualSeq* q = d.NewPair();
-  SetPair(q, {1, 2}, {2, 1});  // block 1 left of block 2
+  seqtest::SetPair(q, {1, 2}, {2, 1}, {0, 0, 0});  // block 1 left of block 2, both on tier 0
   CalcObj(blka, neta, pada, q, ll, nullptr, &p);
   EXPECT_DOUBLE_EQ(mxdstha, 14.0);
   EXPECT_DOUBLE_EQ(mxdstva, 8.0);
