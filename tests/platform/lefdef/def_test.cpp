@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,23 +15,6 @@
 namespace {
 
 // ---------------------------------------------------------------- recorder
-
-std::vector<std::string> g_log;
-int g_stopAt = -1;
-
-std::string fmt(const char* f, ...) {
-  char buf[2048];
-  va_list ap;
-  va_start(ap, f);
-  vsnprintf(buf, sizeof buf, f, ap);
-  va_end(ap);
-  return buf;
-}
-
-int add(const std::string& s) {
-  g_log.push_back(s);
-  return static_cast<int>(g_log.size()) - 1 == g_stopAt ? 5 : 0;
-}
 
 const char* typeName(defrCallbackType_e t) {
   static const char* const names[] = {
@@ -341,12 +322,6 @@ int readDef(const std::string& text, const std::string& name = "t.def", void* ud
   return st;
 }
 
-std::string joined() {
-  std::string s;
-  for (const auto& l : g_log) s += l + "\n";
-  return s;
-}
-
 const char* const kFullDef = R"(# a design with one of each statement
 VERSION 5.8 ;
 NAMESCASESENSITIVE ON ;
@@ -549,15 +524,8 @@ TEST_F(DefRead, LineEndsTabsCommentsAndKeywordCaseDoNotChangeWhatIsRead) {
             "ComponentEnd\nNetStart 1\nNet 'N_1' (pin P) (U_1 a)\nNetEnd\nDesignEnd\n");
 }
 
-struct BadCase {
-  const char* name;
-  std::string text;
-  int line;
-  const char* message;
-};
-
 TEST_F(DefRead, MalformedInputIsRejectedWithFileAndLine) {
-  const BadCase cases[] = {
+  const std::vector<BadCase> cases = {
       {"empty file", "", 1, "expected 'END DESIGN', found end of file"},
       {"truncated section", "DESIGN d ;\nCOMPONENTS 2 ;\n- a X ;\n", 4,
        "expected '-' or 'END COMPONENTS', found end of file"},
@@ -576,16 +544,8 @@ TEST_F(DefRead, MalformedInputIsRejectedWithFileAndLine) {
       {"wrong section end", "NETS 0 ;\nEND COMPONENTS\n", 2, "expected 'NETS', found 'COMPONENTS'"},
       {"non-positive units", "UNITS DISTANCE MICRONS 0 ;\n", 1, "must be positive"},
   };
-  for (const BadCase& bc : cases) {
-    testing::internal::CaptureStderr();
-    int st = readDef(bc.text, "bad.def");
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(st, 1) << bc.name;
-    EXPECT_NE(err.find(std::string("bad.def:") + std::to_string(bc.line) + ":"), std::string::npos)
-        << bc.name << ": " << err;
-    EXPECT_NE(err.find(bc.message), std::string::npos) << bc.name << ": " << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << bc.name << ": one line: " << err;
-  }
+  expectRejected([](const std::string& text, const std::string& name) { return readDef(text, name); },
+                 "def", cases);
 }
 
 TEST_F(DefRead, CountThatDisagreesWithItsObjectsIsAWarningNotAnError) {
@@ -622,12 +582,7 @@ TEST_F(DefRead, SkippedStatementsAndSpecialNetsAreCountedAsUnused) {
   defrSetNetCbk(onNet);
   defrSetSNetStartCbk(onInt);
   ASSERT_EQ(readDef(kFullDef), 0);
-  FILE* out = tmpfile();
-  defrPrintUnusedCallbacks(out);
-  rewind(out);
-  std::string printed;
-  for (int ch; (ch = fgetc(out)) != EOF;) printed += static_cast<char>(ch);
-  fclose(out);
+  const std::string printed = printedBy(defrPrintUnusedCallbacks);
   for (const char* item : {"  SNet 1\n", "  SCANCHAINS 1\n", "  BEGINEXT 1\n", "  Component 4\n",
                            "  Group 1\n", "  GroupMember 2\n", "  DesignEnd 1\n"})
     EXPECT_NE(printed.find(item), std::string::npos) << item << " in\n" << printed;
@@ -644,12 +599,7 @@ TEST_F(DefRead, WithoutAddPathToNetWiresComeWithoutPaths) {
                     "END NETS\nEND DESIGN\n"),
             0);
   EXPECT_EQ(joined(), "Net 'n' (a b) wire ROUTED\n");
-  FILE* out = tmpfile();
-  defrPrintUnusedCallbacks(out);
-  rewind(out);
-  std::string printed;
-  for (int ch; (ch = fgetc(out)) != EOF;) printed += static_cast<char>(ch);
-  fclose(out);
+  const std::string printed = printedBy(defrPrintUnusedCallbacks);
   EXPECT_NE(printed.find("  Path 2\n"), std::string::npos) << printed;
 }
 
@@ -657,7 +607,7 @@ TEST_F(DefRead, NonZeroCallbackStopsTheRead) {
   g_stopAt = 3;
   int st = readDef(kFullDef);
   g_stopAt = -1;
-  EXPECT_EQ(st, 5);
+  EXPECT_EQ(st, kStopStatus);
   EXPECT_EQ(g_log.size(), 4u);
 }
 
@@ -801,25 +751,9 @@ TEST_F(DefRead, DieAreaPolygonGivesItsBoundingBox) {
 
 TEST_F(DefRead, TruncatedAndCorruptedInputNeverCrashes) {
   const std::string full(kFullDef);
-  testing::internal::CaptureStderr();
-  int errors = 0;
-  for (size_t n = 0; n < full.size(); ++n)
-    if (readDef(full.substr(0, n), "cut.def") != 0) ++errors;
-  std::mt19937 gen(5);
-  for (int k = 0; k < 1500; ++k) {
-    std::string s = full;
-    int edits = 1 + static_cast<int>(gen() % 4);
-    for (int e = 0; e < edits; ++e) {
-      size_t pos = gen() % s.size();
-      switch (gen() % 3) {
-        case 0: s[pos] = static_cast<char>(gen() % 256); break;
-        case 1: s.erase(pos, 1 + gen() % 8); break;
-        default: s.insert(pos, std::string(1, " ;()\"#-+*\n9"[gen() % 11])); break;
-      }
-    }
-    readDef(s, "fuzz.def");
-  }
-  testing::internal::GetCapturedStderr();
+  int errors = readTruncatedAndMutated(
+      [](const std::string& text, const std::string& name) { return readDef(text, name); }, full, 5,
+      " ;()\"#-+*\n9");
   // Every truncation before the last line end cuts END DESIGN or what precedes it.
   EXPECT_EQ(errors, static_cast<int>(full.size()) - 1);
 }

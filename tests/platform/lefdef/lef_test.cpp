@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,23 +15,6 @@
 namespace {
 
 // ---------------------------------------------------------------- recorder
-
-std::vector<std::string> g_log;
-int g_stopAt = -1;  // event index at which the callbacks return 9
-
-std::string fmt(const char* f, ...) {
-  char buf[1024];
-  va_list ap;
-  va_start(ap, f);
-  vsnprintf(buf, sizeof buf, f, ap);
-  va_end(ap);
-  return buf;
-}
-
-int add(const std::string& s) {
-  g_log.push_back(s);
-  return static_cast<int>(g_log.size()) - 1 == g_stopAt ? 9 : 0;
-}
 
 std::string props(const lefiPropHolder* h) {
   std::string s;
@@ -309,12 +291,6 @@ int readLef(const std::string& text, const std::string& name = "t.lef", void* ud
   return st;
 }
 
-std::string joined() {
-  std::string s;
-  for (const auto& l : g_log) s += l + "\n";
-  return s;
-}
-
 // Every statement family the reader keeps, once.
 const char* const kFullLef = R"(# a library with one of each statement
 VERSION 5.5 ;
@@ -569,15 +545,8 @@ TEST_F(LefRead, VersionThatIsNoNumberGoesToTheStringCallback) {
   EXPECT_EQ(joined(), "VersionStr 5.6\n") << "without a number callback the string one gets it";
 }
 
-struct BadCase {
-  const char* name;
-  const char* text;
-  int line;             // line named in the error
-  const char* message;  // part of the error line
-};
-
 TEST_F(LefRead, MalformedInputIsRejectedWithFileAndLine) {
-  const BadCase cases[] = {
+  const std::vector<BadCase> cases = {
       {"truncated macro", "MACRO a\n  SIZE 1 BY 2 ;\n  PIN x\n", 4,
        "expected a PIN statement or 'END x', found end of file"},
       {"missing semicolon", "MACRO a\n  SIZE 1 BY 2\n  ORIGIN 0 0 ;\nEND a\n", 3,
@@ -593,16 +562,8 @@ TEST_F(LefRead, MalformedInputIsRejectedWithFileAndLine) {
       {"rect before layer", "VIA v\n  RECT 0 0 1 1 ;\nEND v\n", 2, "expected LAYER before RECT"},
       {"huge number", "MANUFACTURINGGRID 1e999 ;\n", 1, "expected a grid value, found '1e999'"},
   };
-  for (const BadCase& bc : cases) {
-    testing::internal::CaptureStderr();
-    int st = readLef(bc.text, "bad.lef");
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(st, 1) << bc.name;
-    EXPECT_NE(err.find(std::string("bad.lef:") + std::to_string(bc.line) + ":"), std::string::npos)
-        << bc.name << ": " << err;
-    EXPECT_NE(err.find(bc.message), std::string::npos) << bc.name << ": " << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << bc.name << ": one line: " << err;
-  }
+  expectRejected([](const std::string& text, const std::string& name) { return readLef(text, name); },
+                 "lef", cases);
 }
 
 TEST_F(LefRead, UnknownStatementIsSkippedWithAWarningAndCountedUnused) {
@@ -620,13 +581,7 @@ TEST_F(LefRead, UnknownStatementIsSkippedWithAWarningAndCountedUnused) {
   std::string log = readFile("lefRWarning.log");
   EXPECT_NE(log.find("u.lef:2: unknown statement 'FOOBAR' skipped"), std::string::npos) << log;
 
-  FILE* out = tmpfile();
-  lefrPrintUnusedCallbacks(out);
-  rewind(out);
-  std::string printed;
-  for (int ch; (ch = fgetc(out)) != EOF;) printed += static_cast<char>(ch);
-  fclose(out);
-  EXPECT_EQ(printed,
+  EXPECT_EQ(printedBy(lefrPrintUnusedCallbacks),
             "LEF items that were present but ignored because of no callback:\n"
             "  Version 1\n  FOOBAR 1\n  Macro 1\n  NOISETABLE 1\n");
 }
@@ -652,7 +607,7 @@ TEST_F(LefRead, NonZeroCallbackStopsTheRead) {
   g_stopAt = 2;  // the third event (MacroBegin PADCELL is later; stop at NoWireExtension)
   int st = readLef(kFullLef);
   g_stopAt = -1;
-  EXPECT_EQ(st, 9);
+  EXPECT_EQ(st, kStopStatus);
   EXPECT_EQ(g_log.size(), 3u) << "no callback after the one that stopped the read";
 }
 
@@ -698,29 +653,10 @@ TEST_F(LefRead, VoidCallbacksReceiveObjectsStringsAndIntegers) {
 // Truncating and corrupting a valid file never crashes or hangs the reader;
 // a truncation inside a statement is an error.
 TEST_F(LefRead, TruncatedAndCorruptedInputNeverCrashes) {
-  registerAll();
   const std::string full(kFullLef);
-  testing::internal::CaptureStderr();
-  int errors = 0;
-  for (size_t n = 0; n < full.size(); ++n) {
-    int st = readLef(full.substr(0, n), "cut.lef");
-    if (st != 0) ++errors;
-  }
-  std::mt19937 gen(11);
-  for (int k = 0; k < 1500; ++k) {
-    std::string s = full;
-    int edits = 1 + static_cast<int>(gen() % 4);
-    for (int e = 0; e < edits; ++e) {
-      size_t pos = gen() % s.size();
-      switch (gen() % 3) {
-        case 0: s[pos] = static_cast<char>(gen() % 256); break;
-        case 1: s.erase(pos, 1 + gen() % 8); break;
-        default: s.insert(pos, std::string(1, " ;()\"#-+\n0"[gen() % 10])); break;
-      }
-    }
-    readLef(s, "fuzz.lef");
-  }
-  testing::internal::GetCapturedStderr();
+  int errors = readTruncatedAndMutated(
+      [](const std::string& text, const std::string& name) { return readLef(text, name); }, full, 11,
+      " ;()\"#-+\n0");
   EXPECT_GT(errors, static_cast<int>(full.size()) / 2) << "most truncations cut a statement";
 }
 
