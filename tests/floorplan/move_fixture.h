@@ -250,8 +250,9 @@ class MoveWorld {
 
   // The wire function of block m summed directly: every entry of its net list adds w times the
   // distance of p to the box of the net's other pins (block pins at their block's position, pads
-  // at theirs), the upper ends clipped to the packing's width and height.
-  double DirectWire(int m, int axis, double p, double dsth, double dstv) const {
+  // at theirs), the upper ends clipped to the packing's width and height. An empty box adds
+  // nothing, except in the older form.
+  double DirectWire(int m, int axis, double p, double dsth, double dstv, bool older = false) const {
     double sum = 0;
     for (const NETLIST* nl = blka[m]->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
       double xmin = dsth, xmax = 0, ymin = dstv, ymax = 0;
@@ -273,10 +274,10 @@ class MoveWorld {
       }
       xmax = std::min(xmax, dsth);
       ymax = std::min(ymax, dstv);
-      if (!(xmin <= xmax)) continue;
+      if (!older && !(xmin <= xmax)) continue;
       const double w = nl->p_net->w;
       if (axis == 0) sum += w * (std::max(0.0, xmin - p) + std::max(0.0, p - xmax));
-      else if (ymin <= ymax) sum += w * (std::max(0.0, ymin - p) + std::max(0.0, p - ymax));
+      else if (older || ymin <= ymax) sum += w * (std::max(0.0, ymin - p) + std::max(0.0, p - ymax));
     }
     return sum;
   }

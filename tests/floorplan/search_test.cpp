@@ -94,28 +94,41 @@ std::vector<OracleCase> OracleCases() {
 
 INSTANTIATE_TEST_SUITE_P(Table, SearchOracle, testing::ValuesIn(OracleCases()));
 
-// The wire function at random points equals the direct sum over the block's net entries, also
-// for nets that reach the block twice and pads beyond the packing.
-TEST(WireFunction, EqualsDirectSumOfDistancesToNetBoxes) {
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    WorldSpec spec;
-    spec.seed = seed;
-    spec.n = 14;
-    spec.pads = 6;
-    spec.nets = 30;
-    spec.repeats = true;
-    MoveWorld w(spec);
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> pos(0.0, 60.0);
-    const double dsth = 50.0, dstv = 40.0;
+// A world for the wire functions: nets that may reach a block twice, blocks at random places
+// in [0, spread), pads in [0, spread * pad_scale).
+struct WireWorld {
+  WireWorld(unsigned seed, int n, int pads, int nets, double spread, double pad_scale, std::mt19937& rng)
+      : w(Spec(seed, n, pads, nets)) {
+    std::uniform_real_distribution<double> pos(0.0, spread);
     for (int i = 1; i <= w.n; ++i) {
       blka[i]->x = pos(rng);
       blka[i]->y = pos(rng);
     }
     for (size_t k = 1; k < w.d.pads.size(); ++k) {
-      w.d.pads[k]->x = pos(rng) * 1.2;
-      w.d.pads[k]->y = pos(rng) * 1.2;
+      w.d.pads[k]->x = pos(rng) * pad_scale;
+      w.d.pads[k]->y = pos(rng) * pad_scale;
     }
+  }
+  static WorldSpec Spec(unsigned seed, int n, int pads, int nets) {
+    WorldSpec spec;
+    spec.seed = seed;
+    spec.n = n;
+    spec.pads = pads;
+    spec.nets = nets;
+    spec.repeats = true;
+    return spec;
+  }
+  MoveWorld w;
+};
+
+// The wire function at random points equals the direct sum over the block's net entries, also
+// for nets that reach the block twice and pads beyond the packing.
+TEST(WireFunction, EqualsDirectSumOfDistancesToNetBoxes) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    WireWorld ww(seed, 14, 6, 30, 60.0, 1.2, rng);
+    MoveWorld& w = ww.w;
+    const double dsth = 50.0, dstv = 40.0;
     static NetRel rel;
     for (int m = 1; m <= w.n; ++m) {
       SetPLfunc(m, dsth, dstv, blka, pada, &rel, &w.prm);
@@ -134,49 +147,19 @@ TEST(WireFunction, EqualsDirectSumOfDistancesToNetBoxes) {
 // net that reaches no other pin adds w times the whole box [0, width] as well.
 TEST(WireFunction, OlderFormSumsEveryEntry) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
-    WorldSpec spec;
-    spec.seed = 60 + seed;
-    spec.n = 10;
-    spec.pads = 3;
-    spec.nets = 25;
-    spec.repeats = true;
-    MoveWorld w(spec);
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> pos(0.0, 30.0);
+    WireWorld ww(60 + seed, 10, 3, 25, 30.0, 1.0, rng);
+    MoveWorld& w = ww.w;
     const double dsth = 40.0, dstv = 35.0;
-    for (int i = 1; i <= w.n; ++i) {
-      blka[i]->x = pos(rng);
-      blka[i]->y = pos(rng);
-    }
-    for (size_t k = 1; k < w.d.pads.size(); ++k) {
-      w.d.pads[k]->x = pos(rng);
-      w.d.pads[k]->y = pos(rng);
-    }
     static NetRel rel;
     for (int m = 1; m <= w.n; ++m) {
       SetPLfunc_old(m, dsth, dstv, blka, pada, &rel, &w.prm);
       for (int k = 0; k < 25; ++k) {
         const double x = std::uniform_real_distribution<double>(0.0, dsth)(rng);
-        double sx = 0, sy = 0;
-        for (const NETLIST* nl = blka[m]->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
-          double xmin = dsth, xmax = 0, ymin = dstv, ymax = 0;
-          for (const PINLIST* pl = nl->p_net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
-            const PIN* pin = pl->p_pin;
-            if (pin->id == 0 && pin->p_blk->id == m) continue;
-            const double px = pin->id == 0 ? pin->p_blk->x : pin->x, py = pin->id == 0 ? pin->p_blk->y : pin->y;
-            xmin = std::min(xmin, px);
-            xmax = std::max(xmax, px);
-            ymin = std::min(ymin, py);
-            ymax = std::max(ymax, py);
-          }
-          xmax = std::min(xmax, dsth);
-          ymax = std::min(ymax, dstv);
-          const double wgt = nl->p_net->w;
-          sx += wgt * (std::max(0.0, xmin - x) + std::max(0.0, x - xmax));
-          sy += wgt * (std::max(0.0, ymin - x) + std::max(0.0, x - ymax));
-        }
-        EXPECT_TRUE(Near(PLfuncValue(&rel, 0, x), sx)) << "seed " << seed << " block " << m << " x " << x;
-        EXPECT_TRUE(Near(PLfuncValue(&rel, 1, x), sy)) << "seed " << seed << " block " << m << " y " << x;
+        EXPECT_TRUE(Near(PLfuncValue(&rel, 0, x), w.DirectWire(m, 0, x, dsth, dstv, true)))
+            << "seed " << seed << " block " << m << " x " << x;
+        EXPECT_TRUE(Near(PLfuncValue(&rel, 1, x), w.DirectWire(m, 1, x, dsth, dstv, true)))
+            << "seed " << seed << " block " << m << " y " << x;
       }
     }
   }
