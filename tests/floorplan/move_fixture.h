@@ -45,6 +45,29 @@ struct WorldSpec {
   bool repeats = false;  // nets may reach a block through several pins
 };
 
+// The selection's work arrays, sized as the run driver sizes them for n blocks and `nets` nets,
+// and hooked into the process-wide pointers.
+struct SelectionArrays {
+  void Attach(int n, int nets) {
+    sav_b.assign(n + 2, 0.0);
+    sav_r.assign(n + 2, 0.0);
+    mod_h.assign(n + 1, 0);
+    mod_v.assign(n + 1, 0);
+    ntmod.assign(nets + 1, 0);
+    lna_h.assign(nets + 1, 0.0);
+    lna_v.assign(nets + 1, 0.0);
+    ldstb_sav = sav_b.data();
+    ldstr_sav = sav_r.data();
+    ndmodfl_h = mod_h.data();
+    ndmodfl_v = mod_v.data();
+    ntmodfl = ntmod.data();
+    ntlna_h = lna_h.data();
+    ntlna_v = lna_v.data();
+  }
+  std::vector<double> sav_b, sav_r, lna_h, lna_v;
+  std::vector<int> mod_h, mod_v, ntmod;
+};
+
 class MoveWorld {
  public:
   explicit MoveWorld(const WorldSpec& spec) : n(spec.n) {
@@ -108,20 +131,7 @@ class MoveWorld {
     opt = NewDualSeq(n, 0, "best pair");
     scratch = NewDualSeq(n, 0, "scratch pair");
     EXPECT_EQ(InitMoveWorkAreas(&sol, &ip), 1);
-    sav_b.assign(n + 2, 0.0);
-    sav_r.assign(n + 2, 0.0);
-    mod_h.assign(n + 1, 0);
-    mod_v.assign(n + 1, 0);
-    ntmod.assign(ntmax + 1, 0);
-    lna_h.assign(ntmax + 1, 0.0);
-    lna_v.assign(ntmax + 1, 0.0);
-    ldstb_sav = sav_b.data();
-    ldstr_sav = sav_r.data();
-    ndmodfl_h = mod_h.data();
-    ndmodfl_v = mod_v.data();
-    ntmodfl = ntmod.data();
-    ntlna_h = lna_h.data();
-    ntlna_v = lna_v.data();
+    sel.Attach(n, ntmax);
     work = NewBlk();
 
     seqtest::RandomPair pair = seqtest::MakeRandomPair(n, spec.tiers, rng);
@@ -312,8 +322,7 @@ class MoveWorld {
   OptSolution* sol = nullptr;
   BLOCK* work = nullptr;
   std::vector<BLOCK*> tier_recs;
-  std::vector<double> sav_b, sav_r, lna_h, lna_v;
-  std::vector<int> mod_h, mod_v, ntmod;
+  SelectionArrays sel;
 };
 
 inline bool Near(double a, double b, double rel = 1e-9) {

@@ -339,15 +339,8 @@ TEST(SelectMoveGsrc, N100TwoTiersMovesMatchTheAppliedMoves) {
   ASSERT_EQ(InitSequenceWorkAreas(n, &L, &q, &opt), 1);
   std::vector<BLOCK*> tiers{NewBlk(), NewBlk()};
   tiera = tiers.data();
-  std::vector<double> sb(n + 2), sr(n + 2), lh(ntmax + 1), lv(ntmax + 1);
-  std::vector<int> mh(n + 1), mvv(n + 1), nt(ntmax + 1);
-  ldstb_sav = sb.data();
-  ldstr_sav = sr.data();
-  ndmodfl_h = mh.data();
-  ndmodfl_v = mvv.data();
-  ntmodfl = nt.data();
-  ntlna_h = lh.data();
-  ntlna_v = lv.data();
+  movetest::SelectionArrays sel;
+  sel.Attach(n, ntmax);
   OptSolution* sol = nullptr;
   InsPtCands* ip = nullptr;
   ASSERT_EQ(InitMoveWorkAreas(&sol, &ip), 1);
