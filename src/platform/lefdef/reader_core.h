@@ -1,5 +1,6 @@
-// Lexer and parsing helpers shared by the LEF and the DEF reader (internal to
-// the layer; not part of its interface).
+// What the LEF and the DEF reader share (internal to the layer; not part of
+// its interface): the lexer and parsing helpers, the callback dispatch and
+// registration state, and the reader of property definitions and lists.
 //
 // The input is read whole into one buffer. Tokens are blank-separated (blanks,
 // tabs, CR and LF); a ';' glued to the end of a token is split off; "#" at the
