@@ -94,16 +94,6 @@ int Number(const int* s, int* pos, int* rpos, int n) {
   return i;
 }
 
-// Distance-dominated levels after `from` leave the front and the tree; returns the survivor.
-int DropDominated(int from, double dist, const int* lptrf, const double* ldst, BinTree* bt) {
-  int p = from;
-  while (p != kEnd && ldst[p] <= dist) {
-    Tr_RemLvl(p, bt);
-    p = lptrf[p];
-  }
-  return p;
-}
-
 }  // namespace
 
 void Xbreak(const char* messag) {

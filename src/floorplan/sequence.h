@@ -77,6 +77,18 @@ int Tr_AddLvl(int lvl, BinTree* bt);          // 0 when it was present, else lvl
 int Tr_FindPrevLvl(int lvl, BinTree* bt);     // largest present level below lvl
 int Tr_Add_FindPrevLvl(int lvl, BinTree* bt); // adds lvl; largest present level below it
 
+// Unlinks from a front every level after `from` whose far edge is at most dist and removes it
+// from the tree (the unlinked levels keep their own links, so that a reverse front can be
+// undone); returns the first surviving level (FP_LEVEL_END at the latest).
+inline int DropDominated(int from, double dist, const int* lptrf, const double* ldst, BinTree* bt) {
+  int p = from;
+  while (p != FP_LEVEL_END && ldst[p] <= dist) {
+    Tr_RemLvl(p, bt);
+    p = lptrf[p];
+  }
+  return p;
+}
+
 // Packs the whole pair bottom-left, one tier run at a time. n = blka[0]->blk_no; mvcl_id is
 // not used. Writes ldst_b, lptr_bf, ldst_r, lptr_rf, the critical-predecessor arrays
 // (entries 0..n), the size of every tier into tiera (tiers without blocks get 0) and the
