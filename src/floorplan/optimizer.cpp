@@ -16,32 +16,10 @@ namespace {
 
 inline double Max(double a, double b) { return a > b ? a : b; }
 
-// Weighted horizontal and vertical length of every net from the pin positions that the last
-// CalcObj set.
-void NetLengths(NET** neta, FPPARAMETERS* p, double* lh, double* lv) {
-  *lh = *lv = 0.0;
-  if (neta == nullptr) return;
-  for (int i = 1; i <= ntmax; ++i) {
-    const NET* net = neta[i];
-    if (net == nullptr || net->p_pin_list == nullptr) continue;
-    double min_x = 2147483647.0, min_y = 2147483647.0, max_x = -1.0, max_y = -1.0;
-    for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
-      const PIN* pin = pl->p_pin;
-      if (pin == nullptr) continue;
-      if (pin->x < min_x) min_x = pin->x;
-      if (pin->x > max_x) max_x = pin->x;
-      if (pin->y < min_y) min_y = pin->y;
-      if (pin->y > max_y) max_y = pin->y;
-    }
-    *lh += Fnetlen(max_x - min_x, net->w, p);
-    *lv += Fnetlen(max_y - min_y, net->w, p);
-  }
-}
-
-// The current solution as the status line shows it.
+// The current solution as the status line shows it (which prints the total wire length only).
 struct Current {
   double size_h = 0, size_v = 0;  // width, height
-  double len_h = 0, len_v = 0;    // wire lengths
+  double len = 0;                 // wire length
   double gap_h = 0, gap_v = 0;    // overshoots of fixed blocks
 };
 
@@ -115,6 +93,11 @@ int Optimize(int itr_lmt, BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_duals
   int m = 0;
   Current cur;
   bool snapped = false;
+  // The current solution after an applied move or a restart: size, overshoots and length len.
+  auto take_current = [&](double len) { cur = Current{mxdstha, mxdstva, len, ngap_h, ngap_v}; };
+  auto status = [&]() {
+    OutStatus(m, it, og, og_old, ol, ol_old, obj, cur.gap_h, cur.gap_v, cur.size_h, cur.size_v, cur.len, 0.0, p, 0);
+  };
 
   BLOCK* work = NewBlk();
   work->p_parent = blka[0];
@@ -127,9 +110,7 @@ int Optimize(int itr_lmt, BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_duals
   }
 
   while (it < itr_lmt) {
-    if (p->trace == 1)
-      OutStatus(m, it, og, og_old, ol, ol_old, obj, cur.gap_h, cur.gap_v, cur.size_h, cur.size_v, cur.len_h,
-                cur.len_v, p, 0);
+    if (p->trace == 1) status();
     ++it;
     ++idle;
     do {
@@ -165,12 +146,7 @@ int Optimize(int itr_lmt, BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_duals
       if (prob > u) {
         InsertCell(m, optida, optidb, optdir, opttier, blka, q, p_stacks);
         ReLabel(q);
-        cur.size_h = mxdstha;
-        cur.size_v = mxdstva;
-        cur.len_h = ip->ntlen_h;
-        cur.len_v = ip->ntlen_v;
-        cur.gap_h = ngap_h;
-        cur.gap_v = ngap_v;
+        take_current(ip->ntlen_h + ip->ntlen_v);
         if (og > obj) {
           SaveOptG(blka, pada, q, p_optdseq, p_optsol);
           snapped = true;
@@ -179,8 +155,7 @@ int Optimize(int itr_lmt, BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_duals
           og = obj;
         }
         if (og != og_old) {
-          OutStatus(m, it, og, og_old, ol, ol_old, obj, cur.gap_h, cur.gap_v, cur.size_h, cur.size_v, cur.len_h,
-                    cur.len_v, p, 0);
+          status();
           og_old = og;
         }
       } else {
@@ -189,26 +164,20 @@ int Optimize(int itr_lmt, BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_duals
     }
 
     if (idle > p->idle_g_lmt) {
-      // Restart from the best solution (the current one stands in while there is none).
+      // Restart from the best solution (the current one stands in while there is none), with
+      // its own wire length.
       if (snapped) RestoreOptG(blka, pada, q, p_optdseq, p_optsol);
       ReLabel(q);
       SetNewWeight(p);
       CalcObj(blka, neta, pada, q, p_llists, p_normp, p);
-      double lh, lv;
-      NetLengths(neta, p, &lh, &lv);
+      const double len = SetNetLength(blka, neta, pada, 3, p);
       const double ev = Max(0.0, mxdstva - shape_v);
       const double eh = Max(0.0, mxdstha - shape_h);
-      og = ObjValueT(ev, eh, mxdstva, mxdstha, lv, lh, p) + ObjValueTF(ngap_h, ngap_v, p);
+      og = ObjValueT(ev, eh, mxdstva, mxdstha, len, 0.0, p) + ObjValueTF(ngap_h, ngap_v, p);
       ol = 1.05 * og;
-      cur.size_h = mxdstha;
-      cur.size_v = mxdstva;
-      cur.len_h = lh;
-      cur.len_v = lv;
-      cur.gap_h = ngap_h;
-      cur.gap_v = ngap_v;
+      take_current(len);
       idle = 0;
-      OutStatus(m, it, og, og_old, ol, ol_old, obj, cur.gap_h, cur.gap_v, cur.size_h, cur.size_v, cur.len_h,
-                cur.len_v, p, 0);
+      status();
       ol_old = ol;
       og_old = og;
     }
