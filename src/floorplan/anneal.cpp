@@ -9,18 +9,13 @@
 #include "floorplan/dcl.h"
 #include "floorplan/edits.h"
 #include "floorplan/objective.h"
+#include "floorplan/search_cost.h"
 
 int T = 0;
 
 namespace {
 
 inline double Max(double a, double b) { return a > b ? a : b; }
-
-// Relative change from o to n against the larger of the two; 0 when that is 0.
-double RelChange(double o, double n) {
-  const double m = Max(o, n);
-  return m == 0.0 ? 0.0 : (n - o) / m;
-}
 
 // A block the annealing may draw: movable, and not alone in its tier run of ps (the ends of
 // ps are block 0, which counts as tier 0).
@@ -77,13 +72,10 @@ int OutStatusImpVersion(int mvcel, int it, double imp_g, double imp_l, double ba
 
 int OutputImp(double preacost, double acost, double prentlen, double ntlen, int previa, int via,
               FPPARAMETERS* p_param, FILE* opfp) {
-  const double dA = (acost < 1e-6 && preacost < 1e-6) ? 0.0 : RelChange(preacost, acost);
-  const double dN = RelChange(prentlen, ntlen);
-  double dV = 0.0;
-  if (via != 0 || previa != 0) {
-    const long long m = via > previa ? via : previa;
-    if (m != 0) dV = static_cast<double>(static_cast<long long>(via) - previa) / static_cast<double>(m);
-  }
+  // The terms of improvement(), the wire term whatever opt_wire says.
+  const double dA = (acost < 1e-6 && preacost < 1e-6) ? 0.0 : searchcost::RelChange(preacost, acost);
+  const double dN = searchcost::RelChange(prentlen, ntlen);
+  const double dV = searchcost::ViaChange(previa, via);
   const double sum = p_param->deltac_wgt * dA + p_param->deltnt_wgt * dN + p_param->deltvia_wgt * dV;
   fprintf(opfp, "%15.4f %15.0f, %15.0f; %15.4f %15.0f, %15.0f; %15.4f %5d, %5d; %15.4f\n", -dA, preacost, acost, -dN,
           prentlen, ntlen, -dV, previa, via, -sum);
