@@ -58,10 +58,7 @@ void InsertInto(int mv, int optid, int n, int* s, int* r, int* pos, int* rpos, c
     prev = nd;
     nd = s[nd];
   }
-  s[prev] = mv;
-  r[mv] = prev;
-  s[mv] = nd;
-  r[nd] = mv;
+  LinkBetween(s, r, prev, mv, nd);
   ++i;
   pos[mv] = i;
   rpos[mv] = n + 1 - i;
@@ -82,8 +79,9 @@ void Unlink(int mv, DualSeq* q) {
   q->r_ms[bf] = br;
 }
 
-// Numbers one sequence along its links; returns the count, or n+1 as soon as it exceeds n.
-int Number(const int* s, int* pos, int* rpos, int n) {
+}  // namespace
+
+int NumberSequence(const int* s, int* pos, int* rpos, int n) {
   int i = 0;
   for (int nd = s[0]; nd != 0; nd = s[nd]) {
     if (i == n) return n + 1;
@@ -93,8 +91,6 @@ int Number(const int* s, int* pos, int* rpos, int n) {
   }
   return i;
 }
-
-}  // namespace
 
 void Xbreak(const char* messag) {
   printf("%s\n", messag);
@@ -115,16 +111,8 @@ int RemoveCell(int mvcel, DualSeq* p_dualseq, STACKS* p_stacks) {
 
 int UndoRemove(int mvcel, DualSeq* p_dualseq, STACKS* p_stacks) {
   const int d = Depth(p_stacks);
-  const int af = p_stacks->mvcel_af[d], ar = p_stacks->mvcel_ar[d];
-  const int bf = p_stacks->mvcel_bf[d], br = p_stacks->mvcel_br[d];
-  p_dualseq->ps[ar] = mvcel;
-  p_dualseq->r_ps[af] = mvcel;
-  p_dualseq->ps[mvcel] = af;
-  p_dualseq->r_ps[mvcel] = ar;
-  p_dualseq->ms[br] = mvcel;
-  p_dualseq->r_ms[bf] = mvcel;
-  p_dualseq->ms[mvcel] = bf;
-  p_dualseq->r_ms[mvcel] = br;
+  LinkBetween(p_dualseq->ps, p_dualseq->r_ps, p_stacks->mvcel_ar[d], mvcel, p_stacks->mvcel_af[d]);
+  LinkBetween(p_dualseq->ms, p_dualseq->r_ms, p_stacks->mvcel_br[d], mvcel, p_stacks->mvcel_bf[d]);
   p_dualseq->tier[mvcel] = p_stacks->mvcel_tier[d];
   return 0;
 }
@@ -165,17 +153,17 @@ int UndoInsert(int mvcel, BLOCK** blka, DualSeq* p_dualseq, STACKS* p_stacks) {
 int ReLabel(DualSeq* p_dualseq) {
   DualSeq* q = p_dualseq;
   const int n = q->len;
-  const int na = Number(q->ps, q->pps, q->pr_ps, n);
+  const int na = NumberSequence(q->ps, q->pps, q->pr_ps, n);
   if (na > n) Xbreak("Conflict in Relabel na1");
   if (na == n) {
-    const int nb = Number(q->ms, q->pms, q->pr_ms, n);
+    const int nb = NumberSequence(q->ms, q->pms, q->pr_ms, n);
     if (nb > n) Xbreak("Conflict in Relabel nb1");
     if (nb < n) Xbreak("Conflict in Relabel nb2");
     return 0;
   }
   // ps is short: dump the positions and links of every block.
   memset(q->pps + 1, 0, sizeof(int) * static_cast<size_t>(n));
-  Number(q->ps, q->pps, q->pr_ps, n);
+  NumberSequence(q->ps, q->pps, q->pr_ps, n);
   for (int k = 1; k <= n; ++k) printf(" %3d %3d %3d %3d\n", k, q->pps[k], q->ps[k], q->r_ps[k]);
   Xbreak("Conflict in Relabel na2");
 }

@@ -30,6 +30,17 @@ int InsertCell(int mvcel, int optida, int optidb, int optdir, int tier, BLOCK** 
 int UndoInsert(int mvcel, BLOCK** blka, DualSeq* p_dualseq, STACKS* p_stacks);
 // Renumbers both sequences and checks that each holds exactly len blocks; otherwise stops.
 int ReLabel(DualSeq* p_dualseq);
+// Numbers one sequence (successor links s) from its head: pos = 1, 2, ... and rpos = n+1-pos,
+// for n blocks at most. Returns the count, or n+1 when the sequence holds more than n blocks.
+int NumberSequence(const int* s, int* pos, int* rpos, int n);
+// Links block mv into one sequence (successor links s, predecessor links r) between prev and
+// next (0 for the head or the end).
+inline void LinkBetween(int* s, int* r, int prev, int mv, int next) {
+  s[prev] = mv;
+  r[mv] = prev;
+  s[mv] = next;
+  r[next] = mv;
+}
 // Depth 1..depth-1 with the smallest saved objective (the later one on ties), whose objective is
 // then raised by a tenth; 0 when depth <= 1.
 int FindOptDepth(STACKS* p_stacks);
