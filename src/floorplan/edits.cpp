@@ -26,26 +26,6 @@ int Depth(const STACKS* p_stacks) {
   return d;
 }
 
-// Orientation dir with its size and range: odd swaps width and height and takes the turned
-// range, even takes the block's own.
-void SetShape(BLOCK* b, int id, int dir) {
-  if (dir & 1) {
-    b->w = ndsiz1_y[id];
-    b->h = ndsiz1_x[id];
-    b->x_min = ndpos1_x_min[id];
-    b->y_min = ndpos1_y_min[id];
-    b->x_max = ndpos1_x_max[id];
-    b->y_max = ndpos1_y_max[id];
-  } else {
-    b->w = ndsiz1_x[id];
-    b->h = ndsiz1_y[id];
-    b->x_min = b->x0_min;
-    b->y_min = b->y0_min;
-    b->x_max = b->x0_max;
-    b->y_max = b->y0_max;
-  }
-}
-
 // Inserts mv into one sequence after every block whose old position is at most optid and
 // renumbers the sequence 1..n; stops with msg when it does not hold n blocks.
 void InsertInto(int mv, int optid, int n, int* s, int* r, int* pos, int* rpos, const char* msg) {
@@ -126,7 +106,7 @@ int InsertCell(int mvcel, int optida, int optidb, int optdir, int tier, BLOCK** 
   p_stacks->ndsiz_x[d] = b->w;
   p_stacks->ndsiz_y[d] = b->h;
   if (b->fixed <= 1) {
-    SetShape(b, mvcel, optdir);
+    SetBlockShape(b, b, mvcel, optdir);
     b->dir = optdir;
   }
   DualSeq* q = p_dualseq;
@@ -141,7 +121,7 @@ int UndoInsert(int mvcel, BLOCK** blka, DualSeq* p_dualseq, STACKS* p_stacks) {
   BLOCK* b = blka[mvcel];
   if (b->fixed <= 1) {
     // Size and range go back together, so the block is consistent in its old orientation.
-    SetShape(b, mvcel, p_stacks->mvcdir[d]);
+    SetBlockShape(b, b, mvcel, p_stacks->mvcdir[d]);
     b->dir = p_stacks->mvcdir[d];
     b->w = p_stacks->ndsiz_x[d];
     b->h = p_stacks->ndsiz_y[d];

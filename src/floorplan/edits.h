@@ -25,6 +25,27 @@ int UndoRemove(int mvcel, DualSeq* p_dualseq, STACKS* p_stacks);
 // size and range. Stops through Xbreak when a sequence holds fewer than n blocks. Returns 0.
 int InsertCell(int mvcel, int optida, int optidb, int optdir, int tier, BLOCK** blka, DualSeq* p_dualseq,
                STACKS* p_stacks);
+// Size and working range of block b in orientation dir, from the tables of block id: an odd
+// dir swaps the unturned width and height (ndsiz1_y x ndsiz1_x) and takes the turned range
+// (ndpos1_*); an even one takes ndsiz1_x x ndsiz1_y and the own range x0_min.. of the block
+// record `own` (b itself, or the block that b is a working copy of).
+inline void SetBlockShape(BLOCK* b, const BLOCK* own, int id, int dir) {
+  if (dir & 1) {
+    b->w = ndsiz1_y[id];
+    b->h = ndsiz1_x[id];
+    b->x_min = ndpos1_x_min[id];
+    b->y_min = ndpos1_y_min[id];
+    b->x_max = ndpos1_x_max[id];
+    b->y_max = ndpos1_y_max[id];
+  } else {
+    b->w = ndsiz1_x[id];
+    b->h = ndsiz1_y[id];
+    b->x_min = own->x0_min;
+    b->y_min = own->y0_min;
+    b->x_max = own->x0_max;
+    b->y_max = own->y0_max;
+  }
+}
 // Restores orientation, size and range saved by InsertCell (fixed <= 1), then unlinks the block
 // without saving. Returns 0.
 int UndoInsert(int mvcel, BLOCK** blka, DualSeq* p_dualseq, STACKS* p_stacks);
