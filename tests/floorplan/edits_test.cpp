@@ -236,51 +236,32 @@ TEST(EditsDeath, XbreakWritesLineAndExitsOne) {
 }
 
 TEST(EditsDeath, ReLabelStopsOnInconsistentPairs) {
-  // ps one block short: dump of every block, then the stop.
-  EXPECT_STOPS_WITH(
-      {
-        World w(4, 1);
-        seqtest::SetPair(w.q, {1, 2, 3, 4}, {1, 2, 3, 4}, {0, 0, 0, 0, 0});
-        w.q->ps[2] = 4;  // block 3 skipped
-        ReLabel(w.q);
-      },
-      "^   1   1   2   0\n   2   2   4   1\n   3   0   4   2\n   4   3   0   3\nConflict in Relabel na2\n$");
-  // ms one block short.
-  EXPECT_STOPS_WITH(
-      {
-        World w(4, 1);
-        seqtest::SetPair(w.q, {1, 2, 3, 4}, {1, 2, 3, 4}, {0, 0, 0, 0, 0});
-        w.q->ms[3] = 0;
-        ReLabel(w.q);
-      },
-      "^Conflict in Relabel nb2\n$");
-  // ps one block too long (a block beyond len).
-  EXPECT_STOPS_WITH(
-      {
-        World w(4, 1);
-        seqtest::SetPair(w.q, {1, 2, 3, 4}, {1, 2, 3, 4}, {0, 0, 0, 0, 0});
-        w.q->len = 3;
-        ReLabel(w.q);
-      },
-      "^Conflict in Relabel na1\n$");
-  // ms one block too long.
-  EXPECT_STOPS_WITH(
-      {
-        World w(4, 1);
-        seqtest::SetPair(w.q, {1, 2, 3}, {1, 2, 3, 4}, {0, 0, 0, 0, 0});
-        w.q->len = 3;
-        ReLabel(w.q);
-      },
-      "^Conflict in Relabel nb1\n$");
-  // A cycle that never returns to the head counts as too long, not as an endless loop.
-  EXPECT_STOPS_WITH(
-      {
-        World w(4, 1);
-        seqtest::SetPair(w.q, {1, 2, 3, 4}, {1, 2, 3, 4}, {0, 0, 0, 0, 0});
-        w.q->ps[4] = 2;
-        ReLabel(w.q);
-      },
-      "^Conflict in Relabel na1\n$");
+  // A consistent pair of 4 blocks in the order 1 2 3 4, then spoilt.
+  struct Case {
+    const char* what;
+    void (*spoil)(DualSeq*);
+    const char* message;
+  } cases[] = {
+      // ps one block short (block 3 skipped): dump of every block, then the stop.
+      {"ps short", [](DualSeq* q) { q->ps[2] = 4; },
+       "^   1   1   2   0\n   2   2   4   1\n   3   0   4   2\n   4   3   0   3\nConflict in Relabel na2\n$"},
+      {"ms short", [](DualSeq* q) { q->ms[3] = 0; }, "^Conflict in Relabel nb2\n$"},
+      {"ps beyond len", [](DualSeq* q) { q->len = 3; }, "^Conflict in Relabel na1\n$"},
+      {"ms beyond len", [](DualSeq* q) { q->ps[3] = 0; q->len = 3; }, "^Conflict in Relabel nb1\n$"},
+      // A cycle that never returns to the head counts as too long, not as an endless loop.
+      {"ps cycle", [](DualSeq* q) { q->ps[4] = 2; }, "^Conflict in Relabel na1\n$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_STOPS_WITH(
+        {
+          World w(4, 1);
+          seqtest::SetPair(w.q, {1, 2, 3, 4}, {1, 2, 3, 4}, {0, 0, 0, 0, 0});
+          c.spoil(w.q);
+          ReLabel(w.q);
+        },
+        c.message);
+  }
 }
 
 TEST(EditsDeath, InsertCellStopsWhenASequenceIsShort) {
