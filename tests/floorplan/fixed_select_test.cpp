@@ -104,25 +104,17 @@ TEST(SetCellPos, CornersCentresAndPads) {
   PIN* pads[3] = {nullptr, &p1, &p2};
   blka[0]->pin_no = 2;
 
+  // Block 1, block 2, pad 1, pad 2: x and y of each.
+  auto positions = [&] {
+    return std::vector<double>{blka[1]->x, blka[1]->y, blka[2]->x, blka[2]->y, p1.x, p1.y, p2.x, p2.y};
+  };
   SetCellPos(w.mxh, w.mxv, 0, blka, pads, w.q, w.L, nullptr);
-  EXPECT_EQ(blka[1]->x, 0);
-  EXPECT_EQ(blka[1]->y, 0);
-  EXPECT_EQ(blka[2]->x, 4);
-  EXPECT_EQ(blka[2]->y, 0);
-  EXPECT_EQ(p1.x, 3.5);
-  EXPECT_EQ(p1.y, 6);
-  EXPECT_EQ(p2.x, 0);
-  EXPECT_EQ(p2.y, 1.5);
+  EXPECT_EQ(positions(), (std::vector<double>{0, 0, 4, 0, 3.5, 6, 0, 1.5}));
 
   // Centres: a block of width 4 whose far edge is 10 has its centre x at 8.
   w.L->ldst_r[w.q->pr_ms[1]] = 10;
   SetCellPos(20, 8, 1, blka, pads, w.q, w.L, nullptr);
-  EXPECT_EQ(blka[1]->x, 8);
-  EXPECT_EQ(blka[1]->y, 3);
-  EXPECT_EQ(blka[2]->x, 5.5);
-  EXPECT_EQ(blka[2]->y, 1);
-  EXPECT_EQ(p1.x, 10);
-  EXPECT_EQ(p1.y, 8);
+  EXPECT_EQ(positions(), (std::vector<double>{8, 3, 5.5, 1, 10, 8, 0, 2}));
 }
 
 TEST(WorkAreas, InitialiseEverythingTheRunNeeds) {
