@@ -10,12 +10,14 @@
 #include "core/globals.h"
 #include "core/random.h"
 #include "floorplan/anneal.h"
-#include "floorplan/move_fixture.h"
+#include "floorplan/optimiser_fixture.h"
 
 namespace {
 
 using movetest::MoveWorld;
 using movetest::WorldSpec;
+using optimisertest::Pairs;
+using optimisertest::Spec;
 
 // The acceptance's draw, taken from a copy of the generator state.
 struct Draw {
@@ -71,14 +73,10 @@ TEST(Acceptance, PositiveGainNeedsNoDrawOtherwiseOneDraw) {
   EXPECT_EQ(acceptable(405.0f, 5.0f, 100), p > static_cast<float>(d.r / 100000.0) ? 1 : 0);
 }
 
-// Captured standard output of one annealing call, started as the driver starts it: packed,
-// with the via count of the pair.
+// Captured standard output of one annealing call, started as the driver starts it.
 std::string RunAnnealing(MoveWorld& w) {
-  w.Pack();
-  inter_layer_vias = CountInterLayerVias(blka[0]->p_inet, w.q, tier_no, la_sv_num);
-  testing::internal::CaptureStdout();
-  SimulatedAnnealing(blka, neta, pada, w.q, w.opt, w.sol, w.ip, w.L, &w.np, &w.prm);
-  return testing::internal::GetCapturedStdout();
+  return optimisertest::RunCaptured(
+      w, [&] { SimulatedAnnealing(blka, neta, pada, w.q, w.opt, w.sol, w.ip, w.L, &w.np, &w.prm); });
 }
 
 std::vector<int> Temperatures(const std::string& out) {
@@ -101,16 +99,6 @@ std::vector<int> MoveCounts(const std::string& out) {
     next = line.rfind("Temperature: ", 0) == 0;
   }
   return v;
-}
-
-WorldSpec Spec(int n, int tiers, unsigned seed) {
-  WorldSpec spec;
-  spec.n = n;
-  spec.tiers = tiers;
-  spec.seed = seed;
-  spec.pads = 6;
-  spec.nets = 2 * n;
-  return spec;
 }
 
 TEST(Schedule, DefaultTemperaturesAndMovesPerTemperature) {
@@ -252,17 +240,7 @@ TEST(Annealing, ViaBookkeepingAndRestoredBestSolution) {
         last = w.q->tier[b];
       }
     }
-    w.Pack();
-    SetCellPos(mxdstha, mxdstva, 0, blka, pada, w.q, w.L, &w.np);
-    for (int a = 1; a <= 18; ++a)
-      for (int b = a + 1; b <= 18; ++b) {
-        if (w.q->tier[a] != w.q->tier[b]) continue;
-        const BLOCK* p = blka[a];
-        const BLOCK* r = blka[b];
-        const bool apart = p->x + p->w <= r->x + 1e-9 || r->x + r->w <= p->x + 1e-9 || p->y + p->h <= r->y + 1e-9 ||
-                           r->y + r->h <= p->y + 1e-9;
-        EXPECT_TRUE(apart) << "blocks " << a << " and " << b << " overlap";
-      }
+    EXPECT_EQ(optimisertest::PackedOverlaps(w), Pairs{}) << "seed " << seed;
   }
 }
 

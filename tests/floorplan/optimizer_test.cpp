@@ -9,13 +9,14 @@
 
 #include "core/globals.h"
 #include "core/random.h"
-#include "floorplan/move_fixture.h"
+#include "floorplan/optimiser_fixture.h"
 #include "floorplan/optimizer.h"
 
 namespace {
 
 using movetest::MoveWorld;
-using movetest::WorldSpec;
+using optimisertest::Pairs;
+using optimisertest::Spec;
 
 TEST(FindCellMoved, OneDrawPerBlockAndTheLargestWins) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
@@ -80,27 +81,14 @@ TEST(SetNewWeight, FactorsCycleWithNoiseFromTheSecondGenerator) {
 }
 
 std::string RunOptimize(MoveWorld& w, int itr_lmt) {
-  w.Pack();
-  inter_layer_vias = CountInterLayerVias(blka[0]->p_inet, w.q, tier_no, la_sv_num);
-  testing::internal::CaptureStdout();
-  Optimize(itr_lmt, blka, neta, pada, w.q, w.opt, w.sol, w.ip, w.L, &w.np, &w.prm);
-  return testing::internal::GetCapturedStdout();
+  return optimisertest::RunCaptured(
+      w, [&] { Optimize(itr_lmt, blka, neta, pada, w.q, w.opt, w.sol, w.ip, w.L, &w.np, &w.prm); });
 }
 
 int Count(const std::string& out, const std::string& what) {
   int k = 0;
   for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++k;
   return k;
-}
-
-WorldSpec Spec(int n, int tiers, unsigned seed) {
-  WorldSpec spec;
-  spec.n = n;
-  spec.tiers = tiers;
-  spec.seed = seed;
-  spec.pads = 6;
-  spec.nets = 2 * n;
-  return spec;
 }
 
 void SetOptimiserWeights(FPPARAMETERS& p) {
@@ -192,17 +180,7 @@ TEST(Optimize, BestObjectiveFallsAndTheRestoredBestIsLegal) {
     EXPECT_GT(bests, 0) << out;
     RestoreOptG(blka, pada, w.q, w.opt, w.sol);
     ReLabel(w.q);
-    w.Pack();
-    SetCellPos(mxdstha, mxdstva, 0, blka, pada, w.q, w.L, &w.np);
-    for (int a = 1; a <= 16; ++a)
-      for (int b = a + 1; b <= 16; ++b) {
-        if (w.q->tier[a] != w.q->tier[b]) continue;
-        const BLOCK* p = blka[a];
-        const BLOCK* q = blka[b];
-        const bool apart = p->x + p->w <= q->x + 1e-9 || q->x + q->w <= p->x + 1e-9 || p->y + p->h <= q->y + 1e-9 ||
-                           q->y + q->h <= p->y + 1e-9;
-        EXPECT_TRUE(apart) << "blocks " << a << " and " << b << " overlap";
-      }
+    EXPECT_EQ(optimisertest::PackedOverlaps(w), Pairs{}) << "seed " << seed;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/circuit.h"
@@ -160,6 +161,21 @@ struct World {
   void Set(const RandomPair& r) { SetPair(q, r.ps, r.ms, r.tier_of); }
   void Pack() { CalCoords(blka, q, 0, L, p_btree, p_rtree, vpred.data(), hpred.data(), &mxv, &mxh); }
 };
+
+// Pairs (a, b), a < b, of blocks 1..n on one tier whose placed rectangles overlap by more than
+// 1e-9 in both directions.
+inline std::vector<std::pair<int, int>> OverlappingPairs(BLOCK** blocks, const int* tier_of, int n) {
+  std::vector<std::pair<int, int>> v;
+  for (int a = 1; a <= n; ++a)
+    for (int b = a + 1; b <= n; ++b) {
+      const BLOCK* A = blocks[a];
+      const BLOCK* B = blocks[b];
+      if (tier_of[a] == tier_of[b] && A->x + A->w > B->x + 1e-9 && B->x + B->w > A->x + 1e-9 &&
+          A->y + A->h > B->y + 1e-9 && B->y + B->h > A->y + 1e-9)
+        v.push_back({a, b});
+    }
+  return v;
+}
 
 // Independent packer: per tier, the longest paths of the vertical and horizontal constraint
 // graphs, computed pair by pair. top/right are the far edges, with the same arithmetic as a

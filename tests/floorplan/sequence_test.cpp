@@ -147,11 +147,9 @@ void CheckPacking(World& w, const seqtest::RandomPair& r, int tiers) {
       if (ps_before && !ms_before) {
         ASSERT_LE(A->x + A->w, B->x + 1e-9) << a << " left of " << b;
       }
-      bool overlap = A->x + A->w > B->x + 1e-9 && B->x + B->w > A->x + 1e-9 && A->y + A->h > B->y + 1e-9 &&
-                     B->y + B->h > A->y + 1e-9;
-      ASSERT_FALSE(overlap) << a << " and " << b;
     }
   }
+  ASSERT_EQ(seqtest::OverlappingPairs(blka, r.tier_of.data(), n), (std::vector<std::pair<int, int>>{}));
   double W = 0, H = 0;
   for (int t = 0; t < tiers; ++t) {
     EXPECT_EQ(tiera[t]->w, tw[t]) << "tier " << t;
