@@ -1,7 +1,6 @@
 // Packing and edit costs of the sequence pair on random two-tier floorplans.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -11,6 +10,7 @@
 #include "core/globals.h"
 #include "floorplan/dcl.h"
 #include "floorplan/edits.h"
+#include "floorplan/seq_pair.h"
 #include "floorplan/sequence.h"
 
 namespace {
@@ -47,34 +47,8 @@ struct Floorplan {
     tiera = tier_recs.data();
     if (!InitSequenceWorkAreas(n, &L, &q, &opt)) exit(1);
 
-    std::vector<int> tier_of(n + 1, 0), runs[2];
-    for (int i = 1; i <= n; ++i) {
-      tier_of[i] = static_cast<int>(rng() % 2);
-      runs[tier_of[i]].push_back(i);
-    }
-    std::vector<int> ps, ms;
-    for (auto& r : runs) {
-      std::shuffle(r.begin(), r.end(), rng);
-      ps.insert(ps.end(), r.begin(), r.end());
-      std::shuffle(r.begin(), r.end(), rng);
-      ms.insert(ms.end(), r.begin(), r.end());
-    }
-    auto fill = [this](const std::vector<int>& order, int* s, int* r, int* pos, int* rpos) {
-      int prev = 0;
-      for (int i = 0; i < n; ++i) {
-        s[prev] = order[i];
-        r[order[i]] = prev;
-        pos[order[i]] = i + 1;
-        rpos[order[i]] = n - i;
-        prev = order[i];
-      }
-      s[prev] = 0;
-      r[0] = prev;
-      pos[0] = rpos[0] = n + 1;
-    };
-    fill(ps, q->ps, q->r_ps, q->pps, q->pr_ps);
-    fill(ms, q->ms, q->r_ms, q->pms, q->pr_ms);
-    for (int i = 1; i <= n; ++i) q->tier[i] = tier_of[i];
+    const seqtest::RandomPair pair = seqtest::MakeRandomPair(n, 2, rng);
+    seqtest::SetPair(q, pair.ps, pair.ms, pair.tier_of);
   }
 };
 
