@@ -37,8 +37,9 @@ int InitUndoStack();
 // `failure` after DualSeqInit's own line.
 DualSeq* NewDualSeq(int n, int flag, const char* failure);
 
-// All of the above in the run's order: level lists, the two level trees, the undo stack, the
-// empty fixed-block tables, the working pair DualSeqInit(p_dualseq, n, 1) and the best copy
+// All of the above in one call, for tests and benchmarks (the run allocates them one by one,
+// between its other work areas): level lists, the two level trees, the undo stack, the empty
+// fixed-block tables, the working pair DualSeqInit(p_dualseq, n, 1) and the best copy
 // DualSeqInit(p_optdseq, n, 0). Rejects more than 3300 blocks or a tier count outside 1..9.
 // Returns 1 on success, 0 after printing the failure.
 int InitSequenceWorkAreas(int n, LevelList** pp_llists, DualSeq** pp_dualseq, DualSeq** pp_optdseq);
