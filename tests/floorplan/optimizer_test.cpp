@@ -50,6 +50,19 @@ TEST(FindCellMoved, OneDrawPerBlockAndTheLargestWins) {
   EXPECT_DOUBLE_EQ(cnt[3], 0.0);
 }
 
+// The optimiser's parameters of these tests: weight bases 500, 10000 and 5, the first restart
+// to come.
+void SetOptimiserWeights(FPPARAMETERS& p) {
+  p.opt_wire = 1;
+  p.rotate = 1;
+  p.t_base = 0.5;
+  p.d_mult = 2.0 * std::pow(0.5, 0.25);
+  p.wgt_movarea_b = 500;
+  p.wgt_allarea_b = 10000;
+  p.wgt_movnet_b = 5;
+  p.writr = 0;
+}
+
 // The factors cycle 0.9, 1.2, 0.8, 1.0, 0.9 and the noise comes from the unseeded second
 // generator, three draws per change, in the order area of the move, whole area, wire.
 TEST(SetNewWeight, FactorsCycleWithNoiseFromTheSecondGenerator) {
@@ -58,11 +71,8 @@ TEST(SetNewWeight, FactorsCycleWithNoiseFromTheSecondGenerator) {
   for (int i = 0; i < 15; ++i) r.push_back(frandom());
   ResetRandomState();
   FPPARAMETERS p{};
-  p.wgt_movarea_b = 500;
-  p.wgt_allarea_b = 10000;
-  p.wgt_movnet_b = 5;
+  SetOptimiserWeights(p);
   p.wgt_allnet = 1.0;
-  p.writr = 0;
   const double factors[5] = {0.9, 1.2, 0.8, 1.0, 0.9};
   for (int k = 0; k < 5; ++k) {
     testing::internal::CaptureStdout();
@@ -89,17 +99,6 @@ int Count(const std::string& out, const std::string& what) {
   int k = 0;
   for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++k;
   return k;
-}
-
-void SetOptimiserWeights(FPPARAMETERS& p) {
-  p.opt_wire = 1;
-  p.rotate = 1;
-  p.t_base = 0.5;
-  p.d_mult = 2.0 * std::pow(0.5, 0.25);
-  p.wgt_movarea_b = 500;
-  p.wgt_allarea_b = 10000;
-  p.wgt_movnet_b = 5;
-  p.writr = 0;
 }
 
 // Restarts follow each run of idle_g_lmt + 1 moves without a new best; the weights they print
