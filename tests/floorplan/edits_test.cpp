@@ -143,44 +143,29 @@ TEST_P(InsertOrientation, SetsShapeOnlyForFreeBlocks) {
   b->fixed = c.fixed;
   b->dir = 2;
   seqtest::SetPair(w.q, {1, 2}, {1, 2}, {0, 0, 0});
+  // Orientation, width, height and range (x_min, y_min, x_max, y_max) of the block.
+  auto shape = [b] {
+    return std::vector<double>{static_cast<double>(b->dir), b->w, b->h, b->x_min, b->y_min, b->x_max, b->y_max};
+  };
+  const std::vector<double> before = shape();
+  ASSERT_EQ(before, (std::vector<double>{2, 4, 9, 1, 2, 50, 60}));
   RemoveCell(1, w.q, p_stacks);
   InsertCell(1, 2, 2, c.optdir, 0, blka, w.q, p_stacks);  // after block 2 (position 2)
   EXPECT_EQ(p_stacks->mvcdir[0], 2);
   EXPECT_EQ(p_stacks->ndsiz_x[0], 4);
   EXPECT_EQ(p_stacks->ndsiz_y[0], 9);
-  if (c.fixed > 1) {
-    EXPECT_EQ(b->dir, 2);
-    EXPECT_EQ(b->w, 4);
-    EXPECT_EQ(b->h, 9);
-    EXPECT_EQ(b->x_min, 1);
-    EXPECT_EQ(b->y_max, 60);
-  } else if (c.optdir & 1) {
-    EXPECT_EQ(b->dir, c.optdir);
-    EXPECT_EQ(b->w, 9);
-    EXPECT_EQ(b->h, 4);
-    EXPECT_EQ(b->x_min, 7);
-    EXPECT_EQ(b->y_min, 8);
-    EXPECT_EQ(b->x_max, 70);
-    EXPECT_EQ(b->y_max, 80);
-  } else {
-    EXPECT_EQ(b->dir, c.optdir);
-    EXPECT_EQ(b->w, 4);
-    EXPECT_EQ(b->h, 9);
-    EXPECT_EQ(b->x_min, 1);
-    EXPECT_EQ(b->y_min, 2);
-    EXPECT_EQ(b->x_max, 50);
-    EXPECT_EQ(b->y_max, 60);
+  std::vector<double> want = before;  // fixed above 1: unchanged
+  if (c.fixed <= 1) {
+    const double d = c.optdir;
+    want = (c.optdir & 1) ? std::vector<double>{d, 9, 4, 7, 8, 70, 80} : std::vector<double>{d, 4, 9, 1, 2, 50, 60};
   }
+  EXPECT_EQ(shape(), want);
   EXPECT_EQ(seqtest::Order(w.q->ps), (std::vector<int>{2, 1}));
 
   // Undoing the insertion puts the old orientation back with its own size and range, and
   // takes the block out; undoing the removal then gives the original pair.
   UndoInsert(1, blka, w.q, p_stacks);
-  EXPECT_EQ(b->dir, 2);
-  EXPECT_EQ(b->w, 4);
-  EXPECT_EQ(b->h, 9);
-  EXPECT_EQ(b->x_min, 1);
-  EXPECT_EQ(b->y_max, 60);
+  EXPECT_EQ(shape(), before);
   EXPECT_EQ(seqtest::Order(w.q->ps), (std::vector<int>{2}));
   UndoRemove(1, w.q, p_stacks);
   ReLabel(w.q);
