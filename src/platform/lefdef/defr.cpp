@@ -85,8 +85,9 @@ class DefParser {
   bool placement(int& status, int& x, int& y, int& o, const std::string& kw);
   bool isPlus() { return c.isKw("+"); }
   bool atOptionEnd() { return c.isKw("+") || c.isSemi(); }
-  // Skips the rest of an option: tokens up to the next '+' or ';'.
-  void skipOption();
+  // Skips the rest of an option: tokens up to the next '+' or ';' (with at_shape, also up to a
+  // RECT or POLYGON, which follow options in blockages, slots and fills).
+  void skipOption(bool at_shape = false);
   // + PROPERTY name value ...
   void props(PropHolder& h, const char* kind) { propReader_.list(h, kind, true); }
   bool antennaValue(defiAntennaList& l);
@@ -190,8 +191,8 @@ bool DefParser::placement(int& status, int& x, int& y, int& o, const std::string
   return ipoint(x, y) && orient(o);
 }
 
-void DefParser::skipOption() {
-  while (c.ok() && !atOptionEnd()) {
+void DefParser::skipOption(bool at_shape) {
+  while (c.ok() && !atOptionEnd() && !(at_shape && (c.isKw("RECT") || c.isKw("POLYGON")))) {
     Token t = c.lex.take();
     if (t.kind == Token::End) {
       c.expected("';'");
@@ -689,7 +690,7 @@ void DefParser::blockage() {
       } else if (kw == "SLOTS") b.slots_ = true;
       else if (kw == "FILLS") b.fills_ = true;
       else if (kw == "PUSHDOWN") b.pushdown_ = true;
-      else skipOption();
+      else skipOption(true);
     } else if (!shape(b.rects_)) {
       break;
     }
@@ -709,7 +710,7 @@ void DefParser::slotOrFill(defrCallbackType_e type) {
   if (!c.expectName(obj.layer_, "a layer name")) return;
   for (;;) {
     if (!c.ok()) return;
-    if (c.acceptKw("+")) skipOption();
+    if (c.acceptKw("+")) skipOption(true);
     else if (!shape(obj.rects_)) break;
   }
   if (c.expectSemi()) fire(type, &obj);
