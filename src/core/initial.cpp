@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "core/random.h"
+#include "floorplan/edits.h"
 #include "floorplan/partition.h"
 
 namespace {
@@ -52,18 +53,8 @@ void FinishPair(DualSeq* p, int n) {
     p->r_ps[p->ps[i]] = i;
     p->r_ms[p->ms[i]] = i;
   }
-  int j = 0;
-  for (int nd = p->ps[0]; nd != 0 && j < n; nd = p->ps[nd]) {
-    j++;
-    p->pps[nd] = j;
-    p->pr_ps[nd] = n + 1 - j;
-  }
-  j = 0;
-  for (int nd = p->ms[0]; nd != 0 && j < n; nd = p->ms[nd]) {
-    j++;
-    p->pms[nd] = j;
-    p->pr_ms[nd] = n + 1 - j;
-  }
+  NumberSequence(p->ps, p->pps, p->pr_ps, n);
+  NumberSequence(p->ms, p->pms, p->pr_ms, n);
   p->pps[0] = p->pms[0] = p->pr_ps[0] = p->pr_ms[0] = n + 1;
 }
 
@@ -240,20 +231,10 @@ void SetUpOutline(BLOCK** blka, DualSeq* p_dualseq, NORMPARA* p_normp, FPPARAMET
       ndpos1_x_max[i] = ndpos1_x_min[i];
       ndpos1_y_max[i] = ndpos1_y_min[i];
     }
-    b->x_min = b->x0_min;
-    b->y_min = b->y0_min;
-    b->x_max = b->x0_max;
-    b->y_max = b->y0_max;
-    if (b->fixed < 2) {
-      b->dir = 0;
-    } else if (b->dir == 1) {
-      b->w = ndsiz1_y[i];
-      b->h = ndsiz1_x[i];
-      b->x_min = ndpos1_x_min[i];
-      b->y_min = ndpos1_y_min[i];
-      b->x_max = ndpos1_x_max[i];
-      b->y_max = ndpos1_y_max[i];
-    }
+    // Orientation: a movable block starts unturned; a fixed one keeps its own, turned with
+    // its turned range when dir is 1.
+    if (b->fixed < 2) b->dir = 0;
+    SetBlockShape(b, b, i, b->fixed >= 2 && b->dir == 1 ? 1 : 0);
     ndpos_x_lft[i] = shape_h - b->x_max - b->w;
     ndpos_y_top[i] = shape_v - b->y_max - b->h;
   }
@@ -297,7 +278,6 @@ int Generate_SP(DualSeq* p_dualseq) {
 }
 
 int GenMultiTierByPartition(DualSeq* p_dualseq, BLOCK** blka, int tier_no, FPPARAMETERS* p_param) {
-  SetHeads(p_dualseq);
   PartitionIntoTiers(blka[0], tier_no, p_param->init_rand > 0);
   BuildTierGroupedPair(p_dualseq, blka, tier_no);
   return 0;
@@ -383,10 +363,7 @@ int SetNodeLevel(BLOCK** blka, DualSeq* p_dualseq, FPPARAMETERS* p_param) {
         prev = nd;
         nd = s[nd];
       }
-      s[prev] = id;
-      r[id] = prev;
-      s[id] = nd;
-      r[nd] = id;
+      LinkBetween(s, r, prev, id, nd);
     }
   };
   build(p_dualseq->ps, p_dualseq->r_ps, kp);

@@ -134,8 +134,7 @@ void AllocateWorkAreas(int n) {
   // pre-placed tables, the working pair and its best copy.
   if (!InitLevelTrees(n) || !InitUndoStack()) exit(1);
   if (!InitMoveWorkAreas(&p_optsol, &p_ipcands)) exit(1);
-  mt_fixed = nullptr;
-  fixed_num = 0;
+  ResetFixedTables();
   p_dualseq = NewDualSeq(n, 1, "Faile to malloc memory for p_dualseq!");
   if (p_dualseq == nullptr) exit(1);
   p_optdseq = NewDualSeq(n, 0, "Failed to malloc memeory for p_optdseq!");

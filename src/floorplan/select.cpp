@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "core/random.h"
+#include "floorplan/edits.h"
 #include "floorplan/objective.h"
 #include "floorplan/search_cost.h"
 
@@ -52,26 +53,6 @@ bool NetExtent(const NET* net, const MovingPins& mp, const FPPARAMETERS* p, doub
   *ex = any ? max_x - min_x : 0.0;
   *ey = any ? max_y - min_y : 0.0;
   return any;
-}
-
-// Working copy of the moving block in orientation d: size and lower-left range.
-void SetWorkingShape(BLOCK* mc, const BLOCK* mb, int d) {
-  const int id = mc->id;
-  if (d & 1) {
-    mc->w = ndsiz1_y[id];
-    mc->h = ndsiz1_x[id];
-    mc->x_min = ndpos1_x_min[id];
-    mc->y_min = ndpos1_y_min[id];
-    mc->x_max = ndpos1_x_max[id];
-    mc->y_max = ndpos1_y_max[id];
-  } else {
-    mc->w = ndsiz1_x[id];
-    mc->h = ndsiz1_y[id];
-    mc->x_min = mb->x0_min;
-    mc->y_min = mb->y0_min;
-    mc->x_max = mb->x0_max;
-    mc->y_max = mb->y0_max;
-  }
 }
 
 bool IsUpperSentinel(const InsPtCands* ip, int i) {
@@ -228,7 +209,7 @@ double SelectInsPoint(BLOCK* p_movcell, InsPtCands* p_ipcands, BLOCK** blka, NET
     }
     const int ida = ip->optida[i], idb = ip->optidb[i], tier = ip->opttier[i], v = ip->optvia[i];
     const double height = ip->optdstv[i], width = ip->optdsth[i];
-    SetWorkingShape(mc, mb, d);
+    SetBlockShape(mc, mb, mc->id, d);
 
     ntmodfl[0] = -1;
     double hv, hh;
@@ -301,7 +282,7 @@ double EvaluateInsPoint(BLOCK* p_movcell, InsPtCands* p_ipcands, BLOCK** blka, N
   ip->optvia[1] = v;
 
   const int d = ip->optdir[1];
-  SetWorkingShape(mc, mb, d);
+  SetBlockShape(mc, mb, mc->id, d);
   double height, width;
   Repack(blka, q, L, mc, ip->optida[1], ip->optidb[1], tier, p->dltmin, &height, &width);
   ip->optdstv[1] = height;
@@ -449,7 +430,7 @@ int RestoreOptG(BLOCK** blka, PIN** pada, DualSeq* p_dualseq, DualSeq* p_optdseq
     b->y = s->y[i];
     if (b->fixed <= 1 && (s->dir[i] & 1) != (b->dir & 1)) {
       // The range goes with the orientation, as when the block was inserted.
-      SetWorkingShape(b, b, s->dir[i]);
+      SetBlockShape(b, b, i, s->dir[i]);
     }
     b->dir = s->dir[i];
     b->w = s->w[i];
