@@ -26,9 +26,6 @@ double ndsiz1_x[3502], ndsiz1_y[3502], ndofs0_x[3502], ndofs0_y[3502];
 double ndpos1_x_min[3301], ndpos1_y_min[3301], ndpos1_x_max[3301], ndpos1_y_max[3301];
 double ndpos_x_lft[3301], ndpos_y_top[3301];
 int nmate[3301];
-double defect_pro = 0, cluster_coef = 0;
-int Ngs = 0;
-double Target_Yield = 0;
 
 double* ndpos_x_exs = nullptr;
 double* ndpos_y_exs = nullptr;
@@ -72,9 +69,6 @@ void ResetGlobals() {
   std::memset(ndpos_x_lft, 0, sizeof ndpos_x_lft);
   std::memset(ndpos_y_top, 0, sizeof ndpos_y_top);
   std::memset(nmate, 0, sizeof nmate);
-  defect_pro = cluster_coef = 0;
-  Ngs = 0;
-  Target_Yield = 0;
   ndpos_x_exs = ndpos_y_exs = ldstb_sav = ldstr_sav = nullptr;
   ndmodfl_h = ndmodfl_v = ntmodfl = nullptr;
   ntlna_h = ntlna_v = nullptr;

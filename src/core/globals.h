@@ -42,9 +42,6 @@ extern double ndsiz1_x[3502], ndsiz1_y[3502], ndofs0_x[3502], ndofs0_y[3502];
 extern double ndpos1_x_min[3301], ndpos1_y_min[3301], ndpos1_x_max[3301], ndpos1_y_max[3301];
 extern double ndpos_x_lft[3301], ndpos_y_top[3301];
 extern int nmate[3301];
-extern double defect_pro, cluster_coef;
-extern int Ngs;
-extern double Target_Yield;
 
 // Scratch arrays of the move evaluation, sized by the driver from the block and net counts.
 extern double* ndpos_x_exs;

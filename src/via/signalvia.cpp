@@ -1,0 +1,297 @@
+#include "via/signalvia.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <new>
+#include <ostream>
+
+#include "core/fileio.h"
+
+double sigvia_size = 25.0;
+double signalvia_sizex = 5.0;
+double signalvia_sizey = 5.0;
+double lm_upper_bound = 2147483647.0;
+bool ub_change = false;
+
+double defect_pro = 0;
+double cluster_coef = 0;
+int Ngs = 0;
+double Target_Yield = 0;
+
+std::vector<std::vector<SIGVIA*>> f_TSV;
+std::vector<int> f_TSV_num;
+std::vector<std::vector<SIGSTSV*>> s_TSV;
+std::vector<int> s_TSV_num;
+std::vector<int> cluster_center_num;
+std::vector<std::vector<FaultFTSV>> faultFtsv;
+
+std::ostream& operator<<(std::ostream& os, const leda_pnode& p) { return os << static_cast<int>(p.utype) << p.id; }
+std::istream& operator>>(std::istream& is, leda_pnode&) { return is; }
+std::ostream& operator<<(std::ostream& os, const leda_pedge& p) { return os << p.cap << p.cost; }
+std::istream& operator>>(std::istream& is, leda_pedge& p) { return is >> p.cap >> p.cost; }
+
+namespace {
+
+[[noreturn]] void OutOfMemory(const char* line) {
+  fputs(line, stdout);
+  exit(1);
+}
+
+// An array of n value-initialised T, or the end of the run after `line`.
+template <class T>
+T* NewArray(std::size_t n, const char* line) {
+  T* p = new (std::nothrow) T[n == 0 ? 1 : n]();
+  if (p == nullptr) OutOfMemory(line);
+  return p;
+}
+
+SIGGRID* AllocCell() {
+  SIGGRID* p = new (std::nothrow) SIGGRID();
+  if (p == nullptr) OutOfMemory("Error: Failed to malloc memory!\n");
+  return p;
+}
+
+void FreeSpareList(SIGGRID* p_grid) {
+  for (STSVLIST* p = p_grid->s_nxt; p != nullptr;) {
+    STSVLIST* nx = p->s_nxt;
+    delete p;
+    p = nx;
+  }
+  p_grid->s_nxt = nullptr;
+}
+
+// Largest grid count per dimension that the builder accepts from the parameters.
+const double kMaxGridCount = 100000.0;
+
+}  // namespace
+
+SIGGRID* NewSigGrid(int px, int py, int layer, double dx, double dy) {
+  SIGGRID* p = AllocCell();
+  p->dx = dx;
+  p->dy = dy;
+  p->ws = dx * dy;
+  p->via_cap = p->via_num = p->cvia_num = 0;
+  p->expected_via = 0.0;
+  p->lm = 0.0;
+  p->la = layer;
+  p->lv = 0;
+  p->x = px * dx;
+  p->y = py * dy;
+  p->p_nxt = nullptr;
+  return p;
+}
+
+SIGGRID* NewSigGrid(int px, int py, int layer, int level, double dx, double dy) {
+  SIGGRID* p = NewSigGrid(px, py, layer, dx, dy);
+  p->ws = 0.0;
+  p->lv = level;
+  p->routes = 0.0;
+  p->px = px;
+  p->py = py;
+  return p;
+}
+
+SIGGRID*** XYGridding(SGDIM* p_gdim, int layer, double dx, double dy, double chipx, double chipy) {
+  const int gx = p_gdim->grid_x, gy = p_gdim->grid_y;
+  SIGGRID*** cols = NewArray<SIGGRID**>(gx, "Error: Failed to calloc memory!\n");
+  for (int x = 0; x < gx; x++) cols[x] = NewArray<SIGGRID*>(gy, "Error: Failed to calloc memory!\n");
+  for (int x = 0; x < gx; x++) {
+    for (int y = 0; y < gy; y++) {
+      SIGGRID* c = NewSigGrid(x, y, layer, dx, dy);
+      c->id = x * gy + y;
+      c->px = x;
+      c->py = y;
+      c->la = layer;
+      c->s_nxt = nullptr;
+      c->f_num = 0;
+      cols[x][y] = c;
+    }
+  }
+  // The last column and row take the rest of the chip.
+  const double rdx = chipx - (gx - 1) * dx;
+  const double rdy = chipy - (gy - 1) * dy;
+  for (int x = 0; x < gx - 1; x++) {
+    SIGGRID* c = cols[x][gy - 1];
+    c->dy = rdy;
+    c->ws = dx * rdy;
+  }
+  for (int y = 0; y < gy - 1; y++) {
+    SIGGRID* c = cols[gx - 1][y];
+    c->dx = rdx;
+    c->ws = rdx * dy;
+  }
+  SIGGRID* corner = cols[gx - 1][gy - 1];
+  corner->dx = rdx;
+  corner->dy = rdy;
+  corner->ws = rdx * rdy;
+  return cols;
+}
+
+SIGGRID**** BuildGridsForViaPlanning(BLOCK* p_blk_head, SGDIM* p_gdim, FPPARAMETERS* p_param) {
+  const double W = p_blk_head->w, H = p_blk_head->h;
+  double gx, gy, sx, sy;
+  if (p_param->sv_gridsize_set != 0) {
+    sx = p_param->sv_sizex;
+    sy = p_param->sv_sizey;
+    if (!(sx > 0.0) || !(sy > 0.0)) {
+      printf("Error: the via grid cell size must be positive (signalvia_sizex %g, signalvia_sizey %g)\n", sx, sy);
+      exit(1);
+    }
+    gx = std::ceil(W / sx);
+    gy = std::ceil(H / sy);
+  } else {
+    gx = p_param->sv_gridx;
+    gy = p_param->sv_gridy;
+    sx = W / p_param->sv_gridx;
+    sy = H / p_param->sv_gridy;
+  }
+  // A chip of zero size in the cell-size mode still gets its one cell.
+  if (p_param->sv_gridsize_set != 0) {
+    if (gx < 1.0) gx = 1.0;
+    if (gy < 1.0) gy = 1.0;
+  }
+  if (!(gx >= 1.0) || !(gy >= 1.0) || gx > kMaxGridCount || gy > kMaxGridCount) {
+    printf("Error: the via grid must have 1 to %.0f columns and rows (got %.0f x %.0f)\n", kMaxGridCount, gx, gy);
+    exit(1);
+  }
+  p_gdim->grid_x = static_cast<int>(gx);
+  p_gdim->grid_y = static_cast<int>(gy);
+  const int tiers = p_gdim->layer;
+  SIGGRID**** grids = NewArray<SIGGRID***>(tiers, "Error: Failed to calloc memories!\n");
+  for (int t = 0; t < tiers; t++) grids[t] = XYGridding(p_gdim, t, sx, sy, W, H);
+  return grids;
+}
+
+void GridStep(SIGGRID**** p_sgrid, int tier, double* sx, double* sy) {
+  const SIGGRID* c = p_sgrid[tier][0][0];
+  *sx = c->dx;
+  *sy = c->dy;
+}
+
+int GridIndex(double v, double s, int last) {
+  double k = std::ceil(v / s) - 1.0;
+  if (!(k > 0.0)) return 0;  // also a NaN from a zero step
+  if (k > last) return last;
+  return static_cast<int>(k);
+}
+
+int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
+  const double e = size_expand;
+  const int gx = p_sdim->grid_x - 1, gy = p_sdim->grid_y - 1;
+  const double sx = p_sgrid[0][0]->dx, sy = p_sgrid[0][0]->dy;
+  const double lx = p_blk->x + e, ly = p_blk->y + e;
+  const double rx = p_blk->x + p_blk->w - e, ry = p_blk->y + p_blk->h - e;
+  // Unclamped indexes, only to see whether the block reaches past the grid.
+  if (std::ceil(rx / sx) - 1.0 > gx || std::ceil(ry / sy) - 1.0 > gy) printf("Error: Exceed Grid Dimension!\n");
+  int c1 = GridIndex(lx, sx, gx), c2 = GridIndex(rx, sx, gx);
+  int r1 = GridIndex(ly, sy, gy), r2 = GridIndex(ry, sy, gy);
+
+  // A block whose shrunk box is empty (narrower or lower than 2*size_expand) takes its whole
+  // area from the cell under its centre, as a block inside one cell does.
+  if (rx < lx || ry < ly) {
+    c1 = c2 = GridIndex(p_blk->x + p_blk->w / 2, sx, gx);
+    r1 = r2 = GridIndex(p_blk->y + p_blk->h / 2, sy, gy);
+  }
+
+  if (c1 == c2 && r1 == r2) {
+    p_sgrid[c1][r1]->ws -= p_blk->area;
+    return 0;
+  }
+  if (c1 == c2) {
+    const double sw = p_blk->w - 2 * e;
+    for (int r = r1; r <= r2; r++) {
+      SIGGRID* c = p_sgrid[c1][r];
+      if (r == r1) c->ws -= (c->y + c->dy - ly) * sw;
+      else if (r == r2) c->ws -= (ry - c->y) * sw;
+      else c->ws -= c->dy * sw;
+    }
+    return 0;
+  }
+  if (r1 == r2) {
+    const double sh = p_blk->h - 2 * e;
+    for (int k = c1; k <= c2; k++) {
+      SIGGRID* c = p_sgrid[k][r1];
+      if (k == c1) c->ws -= (c->x + c->dx - lx) * sh;
+      else if (k == c2) c->ws -= (rx - c->x) * sh;
+      else c->ws -= c->dx * sh;
+    }
+    return 0;
+  }
+  for (int k = c1; k <= c2; k++) {
+    for (int r = r1; r <= r2; r++) {
+      SIGGRID* c = p_sgrid[k][r];
+      double w = c->dx, h = c->dy;
+      if (k == c1) w = c->x + c->dx - lx;
+      else if (k == c2) w = rx - c->x;
+      if (r == r1) h = c->y + c->dy - ly;
+      else if (r == r2) h = ry - c->y;
+      c->ws -= w * h;
+    }
+  }
+  return 0;
+}
+
+void CalWSDistribution(BLOCK* p_blk_head, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_sdim, int* la_cap) {
+  for (BLOCK* b = p_blk_head->p_blk; b != nullptr; b = b->p_nxt) AssignBlkToGrids(b, p_sgrid[b->tier], p_sdim);
+  for (int t = 0; t < tier_no; t++) {
+    la_cap[t] = 0;
+    for (int x = 0; x < p_sdim->grid_x; x++) {
+      for (int y = 0; y < p_sdim->grid_y; y++) {
+        SIGGRID* c = p_sgrid[t][x][y];
+        int cap = static_cast<int>(c->ws / sigvia_size);  // toward zero
+        if (cap > 4) cap = 4;
+        c->via_cap = cap;
+        la_cap[t] += cap;
+      }
+    }
+  }
+}
+
+int FreeSigGrid(SIGGRID**** p_cgrid, SGDIM* p_gdim) {
+  if (p_cgrid == nullptr) return 0;
+  for (int t = 0; t < p_gdim->layer; t++) {
+    SIGGRID*** cols = p_cgrid[t];
+    if (cols == nullptr) continue;
+    for (int x = 0; x < p_gdim->grid_x; x++) {
+      SIGGRID** rows = cols[x];
+      if (rows == nullptr) continue;
+      for (int y = 0; y < p_gdim->grid_y; y++) {
+        if (rows[y] == nullptr) continue;
+        FreeSpareList(rows[y]);
+        delete rows[y];
+        rows[y] = nullptr;
+      }
+      delete[] rows;
+      cols[x] = nullptr;
+    }
+    delete[] cols;
+    p_cgrid[t] = nullptr;
+  }
+  delete[] p_cgrid;
+  return 0;
+}
+
+void FreeViaTables() {
+  for (auto& layer : s_TSV) {
+    for (SIGSTSV* s : layer) delete s;
+  }
+  f_TSV.clear();
+  f_TSV_num.clear();
+  s_TSV.clear();
+  s_TSV_num.clear();
+  cluster_center_num.clear();
+  faultFtsv.clear();
+}
+
+void ResetViaState() {
+  FreeViaTables();
+  sigvia_size = 25.0;
+  signalvia_sizex = signalvia_sizey = 5.0;
+  lm_upper_bound = 2147483647.0;
+  ub_change = false;
+  defect_pro = cluster_coef = 0;
+  Ngs = 0;
+  Target_Yield = 0;
+}
