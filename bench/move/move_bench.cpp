@@ -61,7 +61,7 @@ void CopyFile(const std::string& from, const std::string& to) {
 bool SetUp(Circuit& c) {
   char tmpl[] = "/tmp/move_bench.XXXXXX";
   if (mkdtemp(tmpl) == nullptr) return false;
-  const std::string dir = tmpl, data = FP_SHARED_DATA_DIR;
+  const std::string dir = tmpl, data = FP_TEST_DATA_DIR;
   for (const char* ext : {".blocks", ".pl", ".nets"}) CopyFile(data + "/gsrc/" + c.name + ext, dir + "/n100" + ext);
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) == nullptr || chdir(dir.c_str()) != 0) return false;

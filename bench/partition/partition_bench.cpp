@@ -75,7 +75,7 @@ void dealRuns(const std::vector<int>& order, std::size_t from, std::size_t count
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string data = std::string(argc > 1 ? argv[1] : FP_SHARED_DATA_DIR) + "/gsrc";
+  const std::string data = std::string(argc > 1 ? argv[1] : FP_TEST_DATA_DIR) + "/gsrc";
   char* abs = realpath(data.c_str(), nullptr);  // the working directory changes below
   char scratch[] = "/tmp/partition_bench.XXXXXX";
   if (abs == nullptr || mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {

@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fpcheck  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-DATA = os.path.abspath(os.path.join(ROOT, "..", "shared", "data", "gsrc"))
+DATA = os.path.join(ROOT, "tests", "data", "gsrc")
 
 
 def prm_value(text, key, default):

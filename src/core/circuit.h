@@ -120,7 +120,6 @@ NET* NewNet();
 
 void free_block(BLOCK* p_blk);
 void free_memory(BLOCK* p_design, BLOCKCLASS* p_design_lib, NET* p_extra_nets, NORMPARA* p_normp);
-void free_global();
 
 // count zero-filled objects of size bytes (at least one); on failure prints `failure` as one
 // line and ends the run with status 1.

@@ -11,6 +11,7 @@
 #include "core/parameters.h"
 #include "core/pins.h"
 #include "core/random.h"
+#include "floorplan/dcl.h"
 #include "floorplan/objective.h"
 #include "floorplan/select.h"
 #include "floorplan/sequence.h"
@@ -262,9 +263,6 @@ int InputPrm(char* inprm, FPPARAMETERS* p_param, int ndmax) {
 
 // ---------------------------------------------------------------------------------------
 // Floorplan and result writers.
-
-
-double size_expand = 3.0;
 
 namespace {
 

@@ -12,9 +12,6 @@
 struct tagDualSeq;
 struct tagLevelList;
 
-// Margin by which every block is drawn shrunk on each side, in internal units.
-extern double size_expand;
-
 int Output(char* infile, int fin, BLOCK** blka, NET** neta, PIN** pada, BLOCK* p_pad_head,
            struct tagDualSeq* p_dualseq, struct tagLevelList* p_llists, NORMPARA* p_normp, FPPARAMETERS* p_param,
            int itr_lmt);

@@ -8,8 +8,10 @@
 #include "core/fileio.h"
 #include "core/globals.h"
 #include "core/initial.h"
+#include "core/random.h"
 #include "floorplan/anneal.h"
 #include "floorplan/dcl.h"
+#include "floorplan/edits.h"
 #include "floorplan/fixed.h"
 #include "floorplan/objective.h"
 #include "floorplan/optimizer.h"
@@ -201,4 +203,15 @@ void ReleaseRunWorkAreas() {
   ReleaseMoveWorkAreas(p_optsol, p_ipcands);
   p_optsol = nullptr;
   p_ipcands = nullptr;
+}
+
+void ResetRunState() {
+  ResetGlobals();
+  ResetRandomState();
+  ResetWriterCounters();
+  ResetWorkAreas();
+  ResetFixedTables();
+  ResetLevelPointers();
+  ResetSearchState();
+  ResetObjectiveState();
 }

@@ -30,4 +30,10 @@ void RunFloorplan(BLOCK* p_design, BLOCKCLASS* p_design_lib, NORMPARA* p_normp, 
 // Frees the insertion candidates and the best-solution snapshot.
 void ReleaseRunWorkAreas();
 
+// Puts the process-wide state of every subsystem back to its start-of-run value (the run's
+// index arrays and scalars, the generators, the writers' call counters, the optimiser's work
+// areas and scratch state), so that tests can run several set-ups in one process. Frees
+// nothing.
+void ResetRunState();
+
 #endif

@@ -40,7 +40,9 @@ struct Figures {
 
 }  // namespace
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int acceptable(float NewVal, int T) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   if (NewVal > 0) return 1;
   const long r = genrand_int31() % 100000;
   const float u = static_cast<float>(static_cast<double>(r) / 100000.0);
@@ -48,7 +50,9 @@ int acceptable(float NewVal, int T) {
   return p > u ? 1 : 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int acceptable(float NewVal, float CurVal, int T) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   if (CurVal >= NewVal) return 1;
   return acceptable(CurVal - NewVal, T);
 }
@@ -82,9 +86,11 @@ int OutputImp(double preacost, double acost, double prentlen, double ntlen, int 
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int SimulatedAnnealing(BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_dualseq, DualSeq* p_optdseq,
                        OptSolution* p_optsol, InsPtCands* p_ipcands, LevelList* p_llists, NORMPARA* p_normp,
                        FPPARAMETERS* p_param) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   FPPARAMETERS* p = p_param;
   DualSeq* q = p_dualseq;
   InsPtCands* ip = p_ipcands;

@@ -3,8 +3,52 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <cstring>
+
 #include "core/globals.h"
 #include "floorplan/fixed.h"
+
+BinTree* p_btree = nullptr;
+BinTree* p_rtree = nullptr;
+STACKS* p_stacks = nullptr;
+BLOCK** tiera = nullptr;
+double ndsiz1_x[3502], ndsiz1_y[3502], ndofs0_x[3502], ndofs0_y[3502];
+double ndpos1_x_min[3301], ndpos1_y_min[3301], ndpos1_x_max[3301], ndpos1_y_max[3301];
+double ndpos_x_lft[3301], ndpos_y_top[3301];
+int nmate[3301];
+double* ndpos_x_exs = nullptr;
+double* ndpos_y_exs = nullptr;
+double* ldstb_sav = nullptr;
+double* ldstr_sav = nullptr;
+int* ndmodfl_h = nullptr;
+int* ndmodfl_v = nullptr;
+int* ntmodfl = nullptr;
+double* ntlna_h = nullptr;
+double* ntlna_v = nullptr;
+int ldt_pred_v[FP_LEVELS];
+int ldt_pred_h[FP_LEVELS];
+
+void ResetWorkAreas() {
+  p_btree = p_rtree = nullptr;
+  p_stacks = nullptr;
+  tiera = nullptr;
+  std::memset(ndsiz1_x, 0, sizeof ndsiz1_x);
+  std::memset(ndsiz1_y, 0, sizeof ndsiz1_y);
+  std::memset(ndofs0_x, 0, sizeof ndofs0_x);
+  std::memset(ndofs0_y, 0, sizeof ndofs0_y);
+  std::memset(ndpos1_x_min, 0, sizeof ndpos1_x_min);
+  std::memset(ndpos1_y_min, 0, sizeof ndpos1_y_min);
+  std::memset(ndpos1_x_max, 0, sizeof ndpos1_x_max);
+  std::memset(ndpos1_y_max, 0, sizeof ndpos1_y_max);
+  std::memset(ndpos_x_lft, 0, sizeof ndpos_x_lft);
+  std::memset(ndpos_y_top, 0, sizeof ndpos_y_top);
+  std::memset(nmate, 0, sizeof nmate);
+  ndpos_x_exs = ndpos_y_exs = ldstb_sav = ldstr_sav = nullptr;
+  ndmodfl_h = ndmodfl_v = ntmodfl = nullptr;
+  ntlna_h = ntlna_v = nullptr;
+  std::memset(ldt_pred_v, 0, sizeof ldt_pred_v);
+  std::memset(ldt_pred_h, 0, sizeof ldt_pred_h);
+}
 
 LevelList* NewLevelList() {
   LevelList* p = static_cast<LevelList*>(calloc(1, sizeof(LevelList)));

@@ -21,6 +21,39 @@ typedef struct tagSTACKS {
   double ndsiz_y[FP_STACK_DEPTHS];     // its height before InsertCell
 } STACKS;
 
+// The optimiser's work areas: the two level trees, the undo stack and one outline block per
+// tier (allocated by the run driver at start-up), the block ranges of the initial set-up, the
+// scratch arrays of the move evaluation and of the full packing.
+extern BinTree* p_btree;
+extern BinTree* p_rtree;
+extern STACKS* p_stacks;
+extern BLOCK** tiera;  // 0..tier_no-1: the outline of each tier, rewritten at every packing
+
+// Per block (1..3501; entry 0 and the pads unused by the optimiser): size and offset of the
+// first orientation, the lower-left range, and the left and top limits of the sweep.
+extern double ndsiz1_x[3502], ndsiz1_y[3502], ndofs0_x[3502], ndofs0_y[3502];
+extern double ndpos1_x_min[3301], ndpos1_y_min[3301], ndpos1_x_max[3301], ndpos1_y_max[3301];
+extern double ndpos_x_lft[3301], ndpos_y_top[3301];
+extern int nmate[3301];
+
+// Scratch arrays of the move evaluation, sized by the driver from the block and net counts.
+extern double* ndpos_x_exs;
+extern double* ndpos_y_exs;
+extern double* ldstb_sav;
+extern double* ldstr_sav;
+extern int* ndmodfl_h;
+extern int* ndmodfl_v;
+extern int* ntmodfl;
+extern double* ntlna_h;
+extern double* ntlna_v;
+
+// Scratch predecessor arrays of the full packing (one entry per level 0..3301).
+extern int ldt_pred_v[FP_LEVELS];
+extern int ldt_pred_h[FP_LEVELS];
+
+// Puts every handle and table above back to its start-of-run value. Frees nothing.
+void ResetWorkAreas();
+
 // Start-up allocation of the sequence-pair work areas. Each function prints one line on
 // failure and returns null or 0; the caller ends the run with status 1.
 

@@ -78,7 +78,9 @@ void Xbreak(const char* messag) {
   exit(1);
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int RemoveCell(int mvcel, DualSeq* p_dualseq, STACKS* p_stacks) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   const int d = Depth(p_stacks);
   p_stacks->mvcel_af[d] = p_dualseq->ps[mvcel];
   p_stacks->mvcel_ar[d] = p_dualseq->r_ps[mvcel];
@@ -89,7 +91,9 @@ int RemoveCell(int mvcel, DualSeq* p_dualseq, STACKS* p_stacks) {
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int UndoRemove(int mvcel, DualSeq* p_dualseq, STACKS* p_stacks) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   const int d = Depth(p_stacks);
   LinkBetween(p_dualseq->ps, p_dualseq->r_ps, p_stacks->mvcel_ar[d], mvcel, p_stacks->mvcel_af[d]);
   LinkBetween(p_dualseq->ms, p_dualseq->r_ms, p_stacks->mvcel_br[d], mvcel, p_stacks->mvcel_bf[d]);
@@ -97,8 +101,10 @@ int UndoRemove(int mvcel, DualSeq* p_dualseq, STACKS* p_stacks) {
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int InsertCell(int mvcel, int optida, int optidb, int optdir, int tier, BLOCK** blka, DualSeq* p_dualseq,
                STACKS* p_stacks) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   const int n = blka[0]->blk_no;
   const int d = Depth(p_stacks);
   BLOCK* b = blka[mvcel];
@@ -116,7 +122,9 @@ int InsertCell(int mvcel, int optida, int optidb, int optdir, int tier, BLOCK** 
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int UndoInsert(int mvcel, BLOCK** blka, DualSeq* p_dualseq, STACKS* p_stacks) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   const int d = Depth(p_stacks);
   BLOCK* b = blka[mvcel];
   if (b->fixed <= 1) {
@@ -148,7 +156,9 @@ int ReLabel(DualSeq* p_dualseq) {
   Xbreak("Conflict in Relabel na2");
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int FindOptDepth(STACKS* p_stacks) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   int depth = p_stacks->depth;
   if (depth <= 1) return 0;
   if (depth > FP_STACK_DEPTHS) depth = FP_STACK_DEPTHS;
@@ -160,7 +170,9 @@ int FindOptDepth(STACKS* p_stacks) {
   return best;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int SetLptr(int nd, int fl, BLOCK** blka, DualSeq* p_dualseq, LevelList* p_llists) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   LevelList* L = p_llists;
   const BLOCK* b = blka[nd];
   BinTree* vt = p_btree;
@@ -232,7 +244,9 @@ int FrontTail(int own, int from, const int* fwd) {
 
 }  // namespace
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int RestoreLptrTL(int nd, BLOCK** blka, DualSeq* p_dualseq, LevelList* p_llists) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)blka;
   LevelList* L = p_llists;
   const int lt = p_dualseq->pr_ms[nd];

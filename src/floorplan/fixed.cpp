@@ -12,7 +12,9 @@ int* order = nullptr;
 int* porder = nullptr;
 int* morder = nullptr;
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int PsLUBound(DualSeq* p_dualseq, BLOCK** blka, int mvcel, int* lbd, int* ubd) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   const BLOCK* b = blka[mvcel];
   if (b->fixed == 0) return 0;
   int lower = 0;

@@ -24,4 +24,7 @@ int PsLUBound(DualSeq* p_dualseq, BLOCK** blka, int mvcel, int* lbd, int* ubd);
 // The tables empty (mt_fixed null, fixed_num 0) without freeing anything: start of a run, tests.
 void ResetFixedTables();
 
+// Frees the fixed-block tables and order arrays, the two level trees and the undo stack.
+void free_global();
+
 #endif

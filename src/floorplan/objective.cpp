@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/globals.h"
+#include "floorplan/dcl.h"
 #include "floorplan/search_cost.h"
 #include "floorplan/select.h"
 
@@ -102,7 +104,9 @@ double improvement(double preacost, double acost, double prentlen, double ntlen,
   return searchcost::Gain(preacost, acost, prentlen, ntlen, previa, via, p_param);
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 double SetNetLength(BLOCK** blka, NET** neta, PIN** pada, int fl, FPPARAMETERS* p_param) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)blka;
   (void)pada;
   if (neta == nullptr) return 0.0;
@@ -141,8 +145,10 @@ double SetNetLength(BLOCK** blka, NET** neta, PIN** pada, int fl, FPPARAMETERS* 
   return sum_x + sum_y;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int CalcObj(BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_dualseq, LevelList* p_llists, NORMPARA* p_normp,
             FPPARAMETERS* p_param) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   static int v_pred[FP_LEVELS];
   static int h_pred[FP_LEVELS];
   CalCoords(blka, p_dualseq, 0, p_llists, p_btree, p_rtree, v_pred, h_pred, &mxdstva, &mxdstha);
@@ -161,7 +167,9 @@ int CalcObj(BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_dualseq, LevelList*
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int CountInterLayerVias(NET* p_net_head, DualSeq* p_dualseq, int tier_no, int* la_sv_num) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   for (int t = 0; t < tier_no; t++) la_sv_num[t] = 0;
   int total = 0;
   for (NET* net = p_net_head; net != nullptr; net = net->p_nxt) {
@@ -176,7 +184,9 @@ int CountInterLayerVias(NET* p_net_head, DualSeq* p_dualseq, int tier_no, int* l
   return total;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int CountInterLayerVias(NET* p_net_head, DualSeq* p_dualseq, int tier_no) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)tier_no;
   int total = 0;
   for (NET* net = p_net_head; net != nullptr; net = net->p_nxt) {
@@ -186,7 +196,9 @@ int CountInterLayerVias(NET* p_net_head, DualSeq* p_dualseq, int tier_no) {
   return total;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int CountInterLayerViasForCell(BLOCK* p_blk, DualSeq* p_dualseq, int mvc_tier, int tier_no) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)tier_no;
   int total = 0;
   for (NETLIST* nl = p_blk->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
@@ -197,8 +209,10 @@ int CountInterLayerViasForCell(BLOCK* p_blk, DualSeq* p_dualseq, int mvc_tier, i
   return total;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int ChangeForCellMove(BLOCK* p_blk, DualSeq* p_dualseq, int mvc_tier, int tier_no, int* la_sv_change,
                       double* la_area_change) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   for (int t = 0; t < tier_no; t++) {
     la_sv_change[t] = 0;
     la_area_change[t] = 0.0;
@@ -222,7 +236,9 @@ int ChangeForCellMove(BLOCK* p_blk, DualSeq* p_dualseq, int mvc_tier, int tier_n
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int CountNetBlockAreaForEachLayer(BLOCK* p_blk_head, DualSeq* p_dualseq, int tier_no, double* la_net_area) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   for (int t = 0; t < tier_no; t++) la_net_area[t] = 0.0;
   if (p_blk_head == nullptr) return 0;
   for (BLOCK* b = p_blk_head->p_blk; b != nullptr; b = b->p_nxt) {
@@ -233,8 +249,10 @@ int CountNetBlockAreaForEachLayer(BLOCK* p_blk_head, DualSeq* p_dualseq, int tie
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int SetAreaP(BLOCK** blka, int flag, double mvc_siz0, double mvc_siz1, int* ndseq, int* ndlvl, double* ldst,
              int* ldt_pred, double* ldt_wgt0, double* ldt_wgt1, FPPARAMETERS* p_param) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   const int n = std::min(blka[0]->blk_no, FP_LEVELS - 1);
   for (int i = 0; i <= n; i++) ldt_wgt0[i] = ldt_wgt1[i] = 0.0;
   ldt_wgt0[3300] = ldt_wgt1[3300] = 0.0;

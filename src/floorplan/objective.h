@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "core/circuit.h"
-#include "core/globals.h"
+#include "core/limits.h"
 #include "core/parameters.h"
 #include "floorplan/sequence.h"
 

@@ -25,7 +25,9 @@ struct Current {
 
 }  // namespace
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int FindCellMoved(int ndmax, double* nd_sel_cnt_in, BLOCK** blka) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)blka;
   double best = -99999;
   int choice = 0;
@@ -75,9 +77,11 @@ int OutStatus(int mvcel, int it, double obj_opt_g, double obj_opt_g_old, double 
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int Optimize(int itr_lmt, BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_dualseq, DualSeq* p_optdseq,
              OptSolution* p_optsol, InsPtCands* p_ipcands, LevelList* p_llists, NORMPARA* p_normp,
              FPPARAMETERS* p_param) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   FPPARAMETERS* p = p_param;
   DualSeq* q = p_dualseq;
   InsPtCands* ip = p_ipcands;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/globals.h"
 #include "core/random.h"
 #include "floorplan/edits.h"
 #include "floorplan/fixed.h"
@@ -602,14 +603,18 @@ int BuildPLfunc(int mvcel, double dsth, double dstv, BLOCK** blka, NetRel* p_nob
 
 }  // namespace
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int SetPLfunc(int mvcel, double dsth, double dstv, BLOCK** blka, PIN** pada, NetRel* p_nobj, FPPARAMETERS* p_param) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)pada;
   (void)p_param;
   return BuildPLfunc(mvcel, dsth, dstv, blka, p_nobj, false);
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int SetPLfunc_old(int mvcel, double dsth, double dstv, BLOCK** blka, PIN** pada, NetRel* p_nobj,
                   FPPARAMETERS* p_param) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)pada;
   (void)p_param;
   return BuildPLfunc(mvcel, dsth, dstv, blka, p_nobj, true);
@@ -722,8 +727,10 @@ void EnterTier(int next, BLOCK* mc, InsPtCands* ip, DualSeq* q, LevelList* L, FP
 
 }  // namespace
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int FindInsPoint(BLOCK* p_movcell, int accept, InsPtCands* p_ipcands, BLOCK** blka, PIN** pada, DualSeq* p_dualseq,
                  LevelList* p_llists, NORMPARA* p_normp, FPPARAMETERS* p_param) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   DualSeq* q = p_dualseq;
   LevelList* L = p_llists;
   BLOCK* mc = p_movcell;

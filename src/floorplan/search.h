@@ -8,7 +8,7 @@
 #define FP_FLOORPLAN_SEARCH_H
 
 #include "core/circuit.h"
-#include "core/globals.h"
+#include "core/limits.h"
 #include "core/parameters.h"
 #include "floorplan/objective.h"
 #include "floorplan/sequence.h"

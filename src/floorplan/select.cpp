@@ -135,8 +135,10 @@ MovingPins MovingPinsFor(const BLOCK* mc, const BLOCK* mb, int d) {
 
 }  // namespace
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int SetCellPos(double dsth, double dstv, int fl, BLOCK** blka, PIN** pada, DualSeq* p_dualseq, LevelList* p_llists,
                NORMPARA* p_normp) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)p_normp;
   const int n = blka[0]->blk_no;
   const int* pms = p_dualseq->pms;
@@ -165,8 +167,10 @@ int SetCellPos(double dsth, double dstv, int fl, BLOCK** blka, PIN** pada, DualS
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 double SelectInsPoint(BLOCK* p_movcell, InsPtCands* p_ipcands, BLOCK** blka, NET** neta, PIN** pada,
                       DualSeq* p_dualseq, LevelList* p_llists, NORMPARA* p_normp, FPPARAMETERS* p_param) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   BLOCK* mc = p_movcell;
   InsPtCands* ip = p_ipcands;
   DualSeq* q = p_dualseq;
@@ -259,8 +263,10 @@ double SelectInsPoint(BLOCK* p_movcell, InsPtCands* p_ipcands, BLOCK** blka, NET
   return ObjValueT(ev, eh, H, W, ip->ntlen_v, ip->ntlen_h, p) + ObjValueTF(ip->ngap_h, ip->ngap_v, p);
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 double EvaluateInsPoint(BLOCK* p_movcell, InsPtCands* p_ipcands, BLOCK** blka, NET** neta, PIN** pada,
                         DualSeq* p_dualseq, LevelList* p_llists, NORMPARA* p_normp, FPPARAMETERS* p_param) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   static int vpred[FP_LEVELS];
   static int hpred[FP_LEVELS];
   BLOCK* mc = p_movcell;
@@ -390,7 +396,9 @@ void SnapshotCounts(BLOCK** blka, int* n, int* p) {
 
 }  // namespace
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int SaveOptG(BLOCK** blka, PIN** pada, DualSeq* p_dualseq, DualSeq* p_optdseq, OptSolution* p_optsol) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   optsize_h = mxdstha;
   optsize_v = mxdstva;
   optngap_h = ngap_h;
@@ -418,7 +426,9 @@ int SaveOptG(BLOCK** blka, PIN** pada, DualSeq* p_dualseq, DualSeq* p_optdseq, O
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int RestoreOptG(BLOCK** blka, PIN** pada, DualSeq* p_dualseq, DualSeq* p_optdseq, OptSolution* p_optsol) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   mxdstha = optsize_h;
   mxdstva = optsize_v;
   int n, p;

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/globals.h"
+#include "floorplan/dcl.h"
+
 namespace {
 
 const int kEnd = FP_LEVEL_END;  // end level of every front
@@ -37,6 +40,7 @@ int updist_next[FP_LEVELS];
 
 }  // namespace
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int DualSeqInit(DualSeq* pSeqPair, int len, int flag) {
   if (pSeqPair == nullptr) return 0;
   if (len < 0) {
@@ -63,6 +67,7 @@ int DualSeqInit(DualSeq* pSeqPair, int len, int flag) {
   if (flag != 0) {
     BinTree* bt = static_cast<BinTree*>(calloc(1, sizeof(BinTree)));
     if (bt == nullptr) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
       printf("Failed to allocate memory(Binary tree)!\n");
       return 0;
     }
@@ -75,7 +80,9 @@ int DualSeqInit(DualSeq* pSeqPair, int len, int flag) {
   return 1;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int BinTreeInit(BinTree* bt, int len) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   if (bt == nullptr) {
     printf("Null Pointers(Binary tree)!\n");
     return 0;
@@ -94,7 +101,9 @@ int BinTreeInit(BinTree* bt, int len) {
   return 1;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int Tr_Init(BinTree* bt) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   if (bt == nullptr || bt->btree == nullptr) {
     printf("Null Pointer when intializing tree!\n");
     return 0;
@@ -104,12 +113,16 @@ int Tr_Init(BinTree* bt) {
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int Tr_Exist(int lvl, BinTree* bt) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   int k = bt->tbase + lvl;
   return (bt->btree[k >> 1] & ChildBit(k)) ? lvl : 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int Tr_RemLvl(int lvl, BinTree* bt) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   int* t = bt->btree;
   int k = bt->tbase + lvl;
   if ((t[k >> 1] & ChildBit(k)) == 0) return 0;
@@ -124,7 +137,9 @@ int Tr_RemLvl(int lvl, BinTree* bt) {
   return lvl;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int Tr_AddLvl(int lvl, BinTree* bt) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   if (Tr_Exist(lvl, bt)) return 0;
   int* t = bt->btree;
   int k = bt->tbase + lvl;
@@ -138,7 +153,9 @@ int Tr_AddLvl(int lvl, BinTree* bt) {
   return lvl;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int Tr_FindPrevLvl(int lvl, BinTree* bt) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   const int* t = bt->btree;
   int k = bt->tbase + lvl;
   while (k > 1) {
@@ -149,7 +166,9 @@ int Tr_FindPrevLvl(int lvl, BinTree* bt) {
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int Tr_Add_FindPrevLvl(int lvl, BinTree* bt) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   int* t = bt->btree;
   int k = bt->tbase + lvl;
   while (k > 1) {
@@ -165,8 +184,10 @@ int Tr_Add_FindPrevLvl(int lvl, BinTree* bt) {
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int CalCoords(BLOCK** blka, DualSeq* p_dualseq, int mvcl_id, LevelList* p_llists, BinTree* v_bt, BinTree* h_bt,
               int* v_ldt_pred, int* h_ldt_pred, double* mxdstv, double* mxdsth) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)mvcl_id;
   const int n = blka[0]->blk_no;
   CheckLevelCapacity(n, v_bt, h_bt);
@@ -251,8 +272,10 @@ int CalCoords(BLOCK** blka, DualSeq* p_dualseq, int mvcl_id, LevelList* p_llists
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int CalCoords_TR(BLOCK** blka, double* ndpos_top, double* ndpos_lft, DualSeq* p_dualseq, LevelList* p_llists,
                  BinTree* v_bt, BinTree* h_bt, int lvl_end) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   CheckLevelCapacity(blka[0]->blk_no, v_bt, h_bt);
   const int* r_ps = p_dualseq->r_ps;
   const int* pr_ps = p_dualseq->pr_ps;
@@ -319,9 +342,11 @@ int CalCoords_TR(BLOCK** blka, double* ndpos_top, double* ndpos_lft, DualSeq* p_
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 long double UpDist(int mvcel, BLOCK** blka, int flag, int* ndseq, int* ndlvl_a, int* ndlvl_b, int* tier,
                    double* ldst, double* ldst_sav, int* ndmodfl, int lvlins_a, int lvlins_b, int iptier,
                    double mvc_min, double sizeins, double dltmin) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   // 1. First block of the tier.
   int nd = ndseq[0];
   while (nd != 0 && tier[nd] != iptier) nd = ndseq[nd];
@@ -390,8 +415,10 @@ inline void StartFront(double* ldst, int* lptrf, BinTree* bt) {
 
 }  // namespace
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 double CalDist(BLOCK** blka, int flag, int* ndseq, int* ndlvl, double* ldst, int* lptrf, BinTree* bt,
                double dltmin) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   StartFront(ldst, lptrf, bt);
   double mx = 0.0;
   for (int nd = ndseq[0]; nd != 0; nd = ndseq[nd]) {
@@ -404,8 +431,10 @@ double CalDist(BLOCK** blka, int flag, int* ndseq, int* ndlvl, double* ldst, int
   return mx;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 double CalDist1(BLOCK** blka, int flag, int* ndseq, int* ndlvl, double* ldst, int* lptrf, int* ldt_pred,
                 BinTree* bt, double dltmin) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   memset(ldt_pred, 0, sizeof(int) * static_cast<size_t>(blka[0]->blk_no + 1));
   StartFront(ldst, lptrf, bt);
   double mx = 0.0;
@@ -421,8 +450,10 @@ double CalDist1(BLOCK** blka, int flag, int* ndseq, int* ndlvl, double* ldst, in
   return mx;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 double CalDist2(BLOCK** blka, int flag, DualSeq* p_dualseq, int* ndlvl, double* ndpos_min, double* ldst,
                 int* lptrf, int* lptrr, int* lrem_h, int* lrem_t, BinTree* bt, int lvl_end, double dltmin) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   StartFront(ldst, lptrf, bt);
   lptrr[kEnd] = 0;
   double mx = 0.0;
@@ -446,8 +477,10 @@ double CalDist2(BLOCK** blka, int flag, DualSeq* p_dualseq, int* ndlvl, double* 
   return mx;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 double CalDistFin(BLOCK** blka, int flag, int* ndseq, int* ndlvl, double* ldst, int* lptrf, BinTree* bt,
                   double dltmin) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   StartFront(ldst, lptrf, bt);
   double mx = 0.0;
   for (int nd = ndseq[0]; nd != 0; nd = ndseq[nd]) {

@@ -8,7 +8,7 @@
 #define FP_FLOORPLAN_SEQUENCE_H
 
 #include "core/circuit.h"
-#include "core/globals.h"
+#include "core/limits.h"
 
 // The sequence pair. Every array has len+10002 entries (room for 10000 white-space blocks).
 typedef struct tagDualSeq {

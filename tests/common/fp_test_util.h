@@ -84,18 +84,8 @@ inline void MakeDir(const std::string& path) { mkdir(path.c_str(), 0755); }
 
 inline void CopyFile(const std::string& from, const std::string& to) { WriteFile(to, ReadFile(from)); }
 
-// The shared benchmark data directory, or "" when it is not there.
-inline std::string SharedData() {
-#ifdef FP_SHARED_DATA_DIR
-  std::string dir = FP_SHARED_DATA_DIR;
-  if (FileExists(dir + "/gsrc/n100.blocks")) return dir;
-#endif
-  return "";
-}
-
-#define FP_REQUIRE_SHARED_DATA(var)                                                          \
-  std::string var = fptest::SharedData();                                                    \
-  if (var.empty()) GTEST_SKIP() << "benchmark data ../shared/data not found; test skipped"
+// The directory holding the GSRC circuits the tests use (gsrc/, kept in the repository).
+inline std::string TestData() { return std::string(FP_SOURCE_DIR) + "/tests/data"; }
 
 // Copies the bookshelf files of a real GSRC circuit into dir under the base name "n100".
 inline void CopyCircuitAsN100(const std::string& data, const std::string& circuit, const std::string& dir) {

@@ -268,7 +268,7 @@ struct RealCircuit {
 };
 
 TEST(Bookshelf, ReadsEveryRealGsrcCircuit) {
-  FP_REQUIRE_SHARED_DATA(data);
+  const std::string data = fptest::TestData();
   const RealCircuit circuits[] = {
       {"n10", 10, 69, 118, 248},      {"n30", 30, 212, 349, 723},     {"n50", 50, 209, 485, 1050},
       {"n100", 100, 334, 885, 1873},  {"n200", 200, 564, 1585, 3599}, {"n300", 300, 569, 1893, 4358},
@@ -313,7 +313,7 @@ TEST(Bookshelf, ReadsEveryRealGsrcCircuit) {
 }
 
 TEST(Bookshelf, Ami49PinOffsetsAreRead) {
-  FP_REQUIRE_SHARED_DATA(data);
+  const std::string data = fptest::TestData();
   ScratchDir dir;
   fptest::CopyCircuitAsN100(data, "ami49", dir.path());
   InDir in(dir.path());

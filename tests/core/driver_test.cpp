@@ -91,7 +91,7 @@ TEST(IndexArrays, PadsAreRenumberedAfterTheBlocks) {
 const char* kPrm = "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 1\nstart_tempe 100\nend_tempe 100\nend\n";
 
 TEST(Driver, ReadsTheCircuitWhateverTheArgument) {
-  FP_REQUIRE_SHARED_DATA(data);
+  const std::string data = fptest::TestData();
   struct Case {
     const char* circuit;
     std::vector<std::string> args;
@@ -120,7 +120,7 @@ struct Failure {
 };
 
 TEST(Driver, FailuresEndWithAMessageAndNonZeroStatus) {
-  FP_REQUIRE_SHARED_DATA(data);
+  const std::string data = fptest::TestData();
   const Failure cases[] = {
       {"missing fl.prm", nullptr, "FLOORPLANNER_SEED=1", 1, "cann't open fl.prm"},
       {"too many tiers", "aspect_ratio 100 layers 10", "FLOORPLANNER_SEED=1", 1, "outside 1..9"},

@@ -325,7 +325,7 @@ std::map<std::string, std::string> OutputFiles(const std::string& dir, int tiers
 class FloorplanRun : public testing::TestWithParam<RunCase> {};
 
 TEST_P(FloorplanRun, EndToEnd) {
-  FP_REQUIRE_SHARED_DATA(data);
+  const std::string data = fptest::TestData();
   const RunCase c = GetParam();
   ScratchDir dirs[2];
   fptest::RunResult runs[2];

@@ -12,6 +12,8 @@
 #include "common/tier_design.h"
 #include "core/globals.h"
 #include "core/random.h"
+#include "core/run.h"
+#include "floorplan/dcl.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ TEST(InitialSetUp, OutlineFormulas) {
     for (bool multi : {false, true}) {
       fptest::ScratchDir dir;
       fptest::InDir in(dir.path());
-      ResetGlobals();
+      ResetRunState();
       TierDesign d;
       for (size_t i = 0; i < c.sides.size(); i += 2) {
         BLOCK* b = d.AddBlock(c.sides[i], c.sides[i + 1]);
@@ -130,7 +132,7 @@ TEST(InitialSetUp, OutlineFormulas) {
 }
 
 TEST(InitialSetUp, PrintedTotals) {
-  ResetGlobals();
+  ResetRunState();
   TierDesign d;
   d.AddBlock(10, 40);
   d.AddBlock(20, 30);
@@ -155,7 +157,7 @@ TEST(InitialSetUp, UndefinedOutlineIsAnError) {
     for (bool multi : {false, true}) {
       EXPECT_EXIT(
           {
-            ResetGlobals();
+            ResetRunState();
             TierDesign d;
             for (int i = 0; i < c.blocks; i++) d.AddBlock(3, 4);
             d.AddNet({});
@@ -180,7 +182,7 @@ TEST(InitialSetUp, BlockRangesBothOrientations) {
   for (bool multi : {false, true}) {
     fptest::ScratchDir dir;
     fptest::InDir in(dir.path());
-    ResetGlobals();
+    ResetRunState();
     const int tiers = multi ? 2 : 1;
     TierDesign d;
     d.AddBlock(10, 20);

@@ -69,7 +69,6 @@ struct WriterWorld {
     ntmax0 = ntmax = 1;
     zarea_all = 30 * 40 + 20 * 10 + 50 * 20;
     shape_h = shape_v = 100;
-    ResetWriterCounters();
   }
 };
 

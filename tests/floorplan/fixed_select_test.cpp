@@ -1,5 +1,6 @@
 // Window of a fixed moving block, block and pad placement from the fronts, and the start-up
 // allocation of the sequence-pair work areas.
+#include "core/run.h"
 #include "floorplan/seq_fixture.h"
 
 using seqtest::World;
@@ -27,7 +28,7 @@ struct FixedWorld : World {
   }
   ~FixedWorld() {
     for (int* r : rows) free(r);
-    ResetFixedTables();
+    ResetRunState();
   }
 };
 
@@ -118,7 +119,7 @@ TEST(SetCellPos, CornersCentresAndPads) {
 }
 
 TEST(WorkAreas, InitialiseEverythingTheRunNeeds) {
-  ResetGlobals();
+  ResetRunState();
   tier_no = 2;
   LevelList* L = nullptr;
   DualSeq* ds = nullptr;
@@ -152,7 +153,7 @@ TEST(WorkAreas, InitialiseEverythingTheRunNeeds) {
 }
 
 TEST(WorkAreas, RejectCapacitiesBeyondTheFronts) {
-  ResetGlobals();
+  ResetRunState();
   LevelList* L = nullptr;
   DualSeq* ds = nullptr;
   DualSeq* opt = nullptr;
@@ -168,7 +169,7 @@ TEST(WorkAreas, RejectCapacitiesBeyondTheFronts) {
 }
 
 TEST(WorkAreas, FreeGlobalReleasesFixedTables) {
-  ResetGlobals();
+  ResetRunState();
   fixed_num = 2;
   mt_fixed = static_cast<int**>(calloc(2, sizeof(int*)));
   mt_fixed[0] = static_cast<int*>(calloc(2, sizeof(int)));

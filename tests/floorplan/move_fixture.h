@@ -17,14 +17,15 @@
 #include "core/globals.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "core/run.h"
 #include "floorplan/dcl.h"
 #include "floorplan/edits.h"
 #include "floorplan/fixed.h"
 #include "floorplan/objective.h"
 #include "floorplan/search.h"
 #include "floorplan/select.h"
-#include "floorplan/sequence.h"
 #include "floorplan/seq_fixture.h"
+#include "floorplan/sequence.h"
 
 namespace movetest {
 
@@ -71,12 +72,7 @@ struct SelectionArrays {
 class MoveWorld {
  public:
   explicit MoveWorld(const WorldSpec& spec) : n(spec.n) {
-    ResetGlobals();
-    ResetFixedTables();
-    ResetLevelPointers();
-    ResetSearchState();
-    ResetObjectiveState();
-    ResetRandomState();
+    ResetRunState();
     init_genrand(spec.seed);
     std::mt19937 rng(spec.seed * 7919u + 13u);
     fptest::BuildRandomDesign(d, n, spec.pads, spec.nets, spec.seed, spec.repeats);
@@ -148,7 +144,7 @@ class MoveWorld {
     seqtest::FreeDualSeq(scratch);
     ReleaseMoveWorkAreas(sol, ip);
     free_global();
-    ResetGlobals();
+    ResetRunState();
   }
   MoveWorld(const MoveWorld&) = delete;
   MoveWorld& operator=(const MoveWorld&) = delete;

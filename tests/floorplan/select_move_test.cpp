@@ -306,16 +306,11 @@ TEST(SelectVariants, SingleCandidateEvaluatorAgreesWithTheSelection) {
 // The real circuit n100 on two tiers, set up as the run driver does: the selection's wire length
 // and via count equal those of the applied move, and the fronts come back exactly.
 TEST(SelectMoveGsrc, N100TwoTiersMovesMatchTheAppliedMoves) {
-  FP_REQUIRE_SHARED_DATA(data);
+  const std::string data = fptest::TestData();
   fptest::ScratchDir dir;
   fptest::CopyCircuitAsN100(data, "n100", dir.path());
   fptest::InDir in(dir.path());
-  ResetGlobals();
-  ResetFixedTables();
-  ResetLevelPointers();
-  ResetSearchState();
-  ResetObjectiveState();
-  ResetRandomState();
+  ResetRunState();
   init_genrand(17);
   FPPARAMETERS prm{};
   InitParameters(&prm);

@@ -13,6 +13,7 @@
 
 #include "core/circuit.h"
 #include "core/globals.h"
+#include "core/run.h"
 #include "floorplan/dcl.h"
 #include "floorplan/edits.h"
 #include "floorplan/fixed.h"
@@ -34,9 +35,7 @@ struct World {
   double mxv = 0, mxh = 0;
 
   World(int nblocks, int tiers) : n(nblocks) {
-    ResetGlobals();
-    ResetFixedTables();
-    ResetLevelPointers();
+    ResetRunState();
     store.assign(static_cast<size_t>(n) + 10001, nullptr);
     store[0] = NewBlk();
     store[0]->blk_no = n;
@@ -61,7 +60,7 @@ struct World {
     free_global();
     free(L);
     FreeDualSeq(q);
-    ResetGlobals();
+    ResetRunState();
   }
   World(const World&) = delete;
   World& operator=(const World&) = delete;

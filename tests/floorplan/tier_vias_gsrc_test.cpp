@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "core/run.h"
 #include "floorplan/objective.h"
 #include "floorplan/partition.h"
 #include "floorplan/sequence.h"
@@ -29,7 +30,7 @@ int ViasOfAssignment(BLOCK* design, DualSeq* pair, int tiers) {
 // circuits, whose nets are mostly pad nets, partitioning gains less and a lucky draw can beat a
 // single partition; the comparison there is between the averages over several seeds.
 TEST(TierViasGsrc, PartitioningNeedsFewerViasThanRandomTiers) {
-  FP_REQUIRE_SHARED_DATA(data);
+  const std::string data = fptest::TestData();
   const char* circuits[] = {"n10", "n30", "n50", "n100", "n200", "n300", "ami33", "ami49"};
   const int kRandomSeeds = 10, kPartitionSeeds = 5;
   std::string table =
@@ -38,7 +39,7 @@ TEST(TierViasGsrc, PartitioningNeedsFewerViasThanRandomTiers) {
     fptest::ScratchDir dir;
     fptest::CopyCircuitAsN100(data, circuit, dir.path());
     fptest::InDir in(dir.path());
-    ResetGlobals();
+    ResetRunState();
     FPPARAMETERS p{};
     InitParameters(&p);
     BLOCKCLASS* lib = NewBlkc();
