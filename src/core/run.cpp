@@ -18,6 +18,7 @@
 #include "floorplan/search.h"
 #include "floorplan/select.h"
 #include "floorplan/sequence.h"
+#include "via/signalvia.h"
 
 void InputLefDefDesign(int /*argc*/, char** /*argv*/, BLOCKCLASS* /*p_design_lib*/, BLOCK* /*p_design*/,
                        NORMPARA* /*p_normp*/, BLOCK** /*p_padcells*/, NET** /*p_extra_nets*/) {
@@ -214,4 +215,5 @@ void ResetRunState() {
   ResetLevelPointers();
   ResetSearchState();
   ResetObjectiveState();
+  ResetViaState();
 }

@@ -7,7 +7,7 @@
 #include <new>
 #include <ostream>
 
-#include "core/fileio.h"
+#include "core/globals.h"
 
 double sigvia_size = 25.0;
 double signalvia_sizex = 5.0;
@@ -233,7 +233,9 @@ int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
   return 0;
 }
 
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 void CalWSDistribution(BLOCK* p_blk_head, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_sdim, int* la_cap) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   for (BLOCK* b = p_blk_head->p_blk; b != nullptr; b = b->p_nxt) AssignBlkToGrids(b, p_sgrid[b->tier], p_sdim);
   for (int t = 0; t < tier_no; t++) {
     la_cap[t] = 0;
