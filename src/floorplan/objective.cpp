@@ -7,7 +7,6 @@
 #include "core/globals.h"
 #include "floorplan/dcl.h"
 #include "floorplan/search_cost.h"
-#include "floorplan/select.h"
 
 int la_sv_num[FP_MAX_TIERS];
 double la_net_area[FP_MAX_TIERS];

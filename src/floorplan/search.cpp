@@ -9,7 +9,6 @@
 #include "floorplan/edits.h"
 #include "floorplan/fixed.h"
 #include "floorplan/search_cost.h"
-#include "floorplan/select.h"
 
 int lva = 0;
 int lva_nd = 0;
@@ -21,9 +20,6 @@ int cell_via_cost = 0;
 namespace {
 
 const int kEnd = FP_LEVEL_END;  // end level of every front
-const double kUpper = 2147483647.0;
-const int kUpperI = 2147483647;
-const int kMaxSlot = FP_IPCAND_SLOTS - 2;  // largest usable candidate count (one slot stays free)
 
 inline double Max(double a, double b) { return a > b ? a : b; }
 inline int MaxI(int a, int b) { return a > b ? a : b; }
@@ -45,162 +41,12 @@ struct SearchState {
 };
 SearchState ss;
 
-// One wire-function axis as arrays of the NetRel record.
-struct Axis {
-  double* pos;
-  double* grad;
-  double* val;
-  int* fwd;
-  int* rev;
-  int count;  // nodes in use (0..count-1)
-};
-
-Axis AxisOf(NetRel* r, int flag) {
-  if (flag == 0) return Axis{r->fnpos_x, r->fngrad_x, r->fnval_x, r->fnptrf_x, r->fnptrr_x, 3};
-  return Axis{r->fnpos_y, r->fngrad_y, r->fnval_y, r->fnptrf_y, r->fnptrr_y, 3};
-}
-
-// Nodes 0 (head at 0), 1 (no slope change, at `mid`) and 2 (end at `end`), linked 0 -> 1 -> 2.
-// The inner node is kept inside [0, end] so that the list stays ordered.
-void StartAxis(Axis& a, double mid, double end) {
-  for (int k = 0; k < 3; ++k) a.pos[k] = a.grad[k] = a.val[k] = 0.0;
-  if (!(mid > 0.0)) mid = 0.0;
-  if (mid > end) mid = end;
-  a.pos[0] = 0.0;
-  a.pos[1] = mid;
-  a.pos[2] = end;
-  a.fwd[0] = 1;
-  a.fwd[1] = 2;
-  a.fwd[2] = -1;
-  a.rev[0] = -1;
-  a.rev[1] = 0;
-  a.rev[2] = 1;
-  a.count = 3;
-}
-
-// Links a new node at `at` after node `cur` and returns it; when every node is in use the
-// breakpoint joins node `cur` and *at becomes that node's position.
-int NewNodeAfter(Axis& a, int cur, double* at) {
-  if (a.count >= FP_PLFUNC_NODES) {
-    *at = a.pos[cur];
-    return cur;
-  }
-  const int k = a.count++;
-  a.pos[k] = *at;
-  a.grad[k] = 0.0;
-  a.val[k] = 0.0;
-  const int nx = a.fwd[cur];
-  a.fwd[k] = nx;
-  a.rev[k] = cur;
-  a.fwd[cur] = k;
-  if (nx >= 0) a.rev[nx] = k;
-  return k;
-}
-
-// Walks from `from` while the next node lies below x + tol (exact: at or below x) and returns
-// the node where the breakpoint x goes (an existing one within tol, or a new one); *at is the
-// position the breakpoint takes.
-int PlaceBreakpoint(Axis& a, int from, double x, bool exact, double* at) {
-  int cur = from;
-  if (exact) {
-    while (a.fwd[cur] >= 0 && a.pos[a.fwd[cur]] <= x) cur = a.fwd[cur];
-  } else {
-    while (a.fwd[cur] >= 0 && a.pos[a.fwd[cur]] < x + 1e-6) cur = a.fwd[cur];
-  }
-  *at = x;
-  const bool same = exact ? a.pos[cur] == x : std::fabs(a.pos[cur] - x) < 1e-6;
-  if (same) return cur;
-  return NewNodeAfter(a, cur, at);
-}
-
-// Adds w * (max(0, lo - p) + max(0, p - hi)) to the function of the axis.
-void AddRange(Axis& a, double lo, double hi, double w, bool exact) {
-  double at;
-  const int k = PlaceBreakpoint(a, 0, lo, exact, &at);
-  a.grad[k] += w;
-  a.grad[0] -= w;
-  a.val[0] += w * at;
-  // The upper breakpoint continues the walk; one below the lower breakpoint starts over.
-  const int from = hi < a.pos[k] ? 0 : k;
-  const int j = PlaceBreakpoint(a, from, hi, exact, &at);
-  a.grad[j] += w;
-}
-
-// Slopes and values accumulated from the head along the list.
-void FinishAxis(Axis& a) {
-  int prev = 0;
-  for (int k = a.fwd[0]; k >= 0; k = a.fwd[k]) {
-    a.grad[k] = a.grad[prev] + a.grad[k];
-    a.val[k] = a.val[prev] + (a.pos[k] - a.pos[prev]) * a.grad[prev];
-    prev = k;
-  }
-}
-
-// A cursor on one axis: the last node at or below the position asked for. It moves either way,
-// so each sweep walks only the nodes its positions pass.
-struct Cursor {
-  const double* pos;
-  const double* grad;
-  const double* val;
-  const int* fwd;
-  const int* rev;
-  int cur;
-  double At(double x) {
-    while (fwd[cur] >= 0 && pos[fwd[cur]] <= x) cur = fwd[cur];
-    while (rev[cur] >= 0 && pos[cur] > x) cur = rev[cur];
-    return val[cur] + (x - pos[cur]) * grad[cur];
-  }
-};
-
-Cursor CursorOf(const NetRel* r, int flag, bool from_end) {
-  Cursor c;
-  if (flag == 0) {
-    c = Cursor{r->fnpos_x, r->fngrad_x, r->fnval_x, r->fnptrf_x, r->fnptrr_x, 0};
-  } else {
-    c = Cursor{r->fnpos_y, r->fngrad_y, r->fnval_y, r->fnptrf_y, r->fnptrr_y, 0};
-  }
-  c.cur = from_end ? 2 : 0;
-  return c;
-}
-
 // Empty forward fronts: level 0 linked straight to the end, both level trees cleared.
 void ResetForwardFronts(LevelList* L) {
   L->lptr_bf[0] = L->lptr_rf[0] = kEnd;
   L->lptr_br[kEnd] = L->lptr_rr[kEnd] = 0;
   Tr_Init(p_btree);
   Tr_Init(p_rtree);
-}
-
-// The candidate list emptied: the two sentinels and opmax 1.
-void ResetCandidates(InsPtCands* ip) {
-  ip->objval[0] = ip->optacost[0] = ip->optntlen[0] = -kUpper;
-  ip->optcellvia[0] = -kUpperI;
-  ip->objval[1] = ip->optacost[1] = ip->optntlen[1] = kUpper;
-  ip->optcellvia[1] = kUpperI;
-  ip->opmax = 1;
-}
-
-int TierCount() { return tier_no < FP_MAX_TIERS ? (tier_no > 0 ? tier_no : 0) : FP_MAX_TIERS; }
-
-void CopySlot(InsPtCands* ip, int from, int to, bool ws) {
-  ip->optdir[to] = ip->optdir[from];
-  ip->optida[to] = ip->optida[from];
-  ip->optidb[to] = ip->optidb[from];
-  ip->optdstv[to] = ip->optdstv[from];
-  ip->optdsth[to] = ip->optdsth[from];
-  ip->opttier[to] = ip->opttier[from];
-  ip->optvia[to] = ip->optvia[from];
-  ip->optwsdist[to] = ip->optwsdist[from];
-  ip->optacost[to] = ip->optacost[from];
-  ip->optntlen[to] = ip->optntlen[from];
-  ip->optcellvia[to] = ip->optcellvia[from];
-  if (ws) {
-    const int tn = TierCount();
-    for (int t = 0; t < tn; ++t) {
-      ip->sv_change[to][t] = ip->sv_change[from][t];
-      ip->area_change[to][t] = ip->area_change[from][t];
-    }
-  }
 }
 
 // Via cost of the tier being tried (the tier change cost of the search driver).
@@ -218,7 +64,7 @@ void SetTierCost(BLOCK* mc, DualSeq* q, FPPARAMETERS* p) {
 // White-space distribution deviation of a floorplan of area A: the spread of the block area
 // per via over the tier boundaries. A boundary without vias counts 0.
 double WsDeviation(double A) {
-  const int tn = TierCount();
+  const int tn = CandidateTiers();
   if (tn < 2) return 0.0;
   double r[FP_MAX_TIERS];
   double sum = 0.0;
@@ -457,172 +303,10 @@ void SweepDown(Sweep& s, Fronts f, int start, int lower, int upper, Wanted wante
 
 }  // namespace
 
-int Foffset(int lwidth) {
-  if (lwidth <= 0) Xbreak("zero interval");
-  return static_cast<int>(genrand_real3() * lwidth);
-}
-
-InsPtCands* NewInsPtCands() {
-  InsPtCands* p = static_cast<InsPtCands*>(calloc(1, sizeof(InsPtCands)));
-  if (p == nullptr) DclError("Failed to allocate memory for the insertion candidates!");
-  return p;
-}
-
 void ResetSearchState() {
   lva = lva_nd = ptier = tier_change_flag = 0;
   o_via_cost = cell_via_cost = 0;
   ss = SearchState();
-}
-
-int SaveIpCand(InsPtCands* p_ipcands, double obj, int ida, int idb, int tier, int cell_via_change, double dstv,
-               double dsth, int dir, double ws_dist_cost, int* la_sv_change_in, double* la_net_area_in,
-               FPPARAMETERS* p_param, double acost, double ntlen, int cellvia) {
-  (void)obj;
-  (void)la_net_area_in;
-  InsPtCands* ip = p_ipcands;
-  const bool ws = p_param->opt_ws_dist != 0;
-  const int limit = MinI(p_param->ipcand_lmt, kMaxSlot);
-  int i = ip->opmax;
-  if (i > kMaxSlot) i = kMaxSlot;
-  if (i < 1) i = 1;
-  CopySlot(ip, i, i + 1, ws);
-  --i;
-  while (i >= 1 &&
-         searchcost::Gain(ip->optacost[i], acost, ip->optntlen[i], ntlen, ip->optcellvia[i], cellvia, p_param) > 0) {
-    CopySlot(ip, i, i + 1, ws);
-    --i;
-  }
-  const int k = i + 1;
-  ip->optdir[k] = dir;
-  ip->optida[k] = ida;
-  ip->optidb[k] = idb;
-  ip->optdstv[k] = dstv;
-  ip->optdsth[k] = dsth;
-  ip->opttier[k] = tier;
-  ip->optvia[k] = cell_via_change;
-  ip->optwsdist[k] = ws_dist_cost;
-  ip->optacost[k] = acost;
-  ip->optntlen[k] = ntlen;
-  ip->optcellvia[k] = cellvia;
-  if (ws) {
-    const int tn = TierCount();
-    for (int t = 0; t < tn; ++t) {
-      ip->sv_change[k][t] = la_sv_change_in != nullptr ? la_sv_change_in[t] : 0;
-      ip->area_change[k][t] = la_area_change[t];
-    }
-  }
-  if (ip->opmax < limit) ip->opmax++;
-  return 0;
-}
-
-int SaveIpCand(InsPtCands* p_ipcands, double obj, int ida, int idb, int tier, int cell_via_cost_in, double dstv,
-               double dsth, int dir, FPPARAMETERS* p_param) {
-  InsPtCands* ip = p_ipcands;
-  const int limit = MinI(p_param->ipcand_lmt, kMaxSlot);
-  int i = ip->opmax;
-  if (i > kMaxSlot) i = kMaxSlot;
-  if (i < 1) i = 1;
-  auto copy = [ip](int from, int to) {
-    ip->objval[to] = ip->objval[from];
-    ip->optdir[to] = ip->optdir[from];
-    ip->optida[to] = ip->optida[from];
-    ip->optidb[to] = ip->optidb[from];
-    ip->optdstv[to] = ip->optdstv[from];
-    ip->optdsth[to] = ip->optdsth[from];
-    ip->opttier[to] = ip->opttier[from];
-    ip->optvia[to] = ip->optvia[from];
-  };
-  copy(i, i + 1);
-  --i;
-  while (i >= 1 && obj < ip->objval[i]) {
-    copy(i, i + 1);
-    --i;
-  }
-  const int k = i + 1;
-  ip->objval[k] = obj;
-  ip->optdir[k] = dir;
-  ip->optida[k] = ida;
-  ip->optidb[k] = idb;
-  ip->optdstv[k] = dstv;
-  ip->optdsth[k] = dsth;
-  ip->opttier[k] = tier;
-  ip->optvia[k] = cell_via_cost_in;
-  if (ip->opmax < limit) ip->opmax++;
-  return 0;
-}
-
-namespace {
-
-int BuildPLfunc(int mvcel, double dsth, double dstv, BLOCK** blka, NetRel* p_nobj, bool old_form) {
-  const BLOCK* mb = blka[mvcel];
-  const double end = dsth + dstv;
-  Axis ax = AxisOf(p_nobj, 0);
-  Axis ay = AxisOf(p_nobj, 1);
-  StartAxis(ax, mb->x - mb->w / 2, end);
-  StartAxis(ay, mb->y - mb->h / 2, end);
-  BLOCK* design = blka[0];
-  if (!old_form && design->p_inet == nullptr) return 0;
-  for (const NETLIST* nl = mb->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
-    const NET* net = nl->p_net;
-    if (net == nullptr) continue;
-    const double w = net->w;
-    double xmin = dsth, xmax = 0.0, ymin = dstv, ymax = 0.0;
-    for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
-      PIN* pin = pl->p_pin;
-      if (pin == nullptr) continue;
-      bool own = false;
-      if (pin->id == 0 && pin->p_blk != nullptr) {
-        const BLOCK* b = pin->p_blk;
-        if (old_form || b->p_parent == design) {
-          pin->x = b->x + design->x;
-          pin->y = b->y + design->y;
-        }
-        own = b->id == mvcel;
-      }
-      if (own) continue;
-      if (pin->x < xmin) xmin = pin->x;
-      if (pin->x > xmax) xmax = pin->x;
-      if (pin->y < ymin) ymin = pin->y;
-      if (pin->y > ymax) ymax = pin->y;
-    }
-    if (xmax > dsth) xmax = dsth;
-    if (ymax > dstv) ymax = dstv;
-    if (old_form) {
-      AddRange(ax, xmin, xmax, w, true);
-      AddRange(ay, ymin, ymax, w, true);
-    } else if (xmin <= xmax) {
-      AddRange(ax, xmin, xmax, w, false);
-      // An empty y box would put the upper breakpoint before the lower one.
-      if (ymin <= ymax) AddRange(ay, ymin, ymax, w, false);
-    }
-  }
-  FinishAxis(ax);
-  FinishAxis(ay);
-  return 0;
-}
-
-}  // namespace
-
-FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
-int SetPLfunc(int mvcel, double dsth, double dstv, BLOCK** blka, PIN** pada, NetRel* p_nobj, FPPARAMETERS* p_param) {
-FP_PARAMS_NAMED_AS_GLOBALS_END
-  (void)pada;
-  (void)p_param;
-  return BuildPLfunc(mvcel, dsth, dstv, blka, p_nobj, false);
-}
-
-FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
-int SetPLfunc_old(int mvcel, double dsth, double dstv, BLOCK** blka, PIN** pada, NetRel* p_nobj,
-                  FPPARAMETERS* p_param) {
-FP_PARAMS_NAMED_AS_GLOBALS_END
-  (void)pada;
-  (void)p_param;
-  return BuildPLfunc(mvcel, dsth, dstv, blka, p_nobj, true);
-}
-
-double PLfuncValue(const NetRel* p_nobj, int flag, double pos) {
-  Cursor c = CursorOf(p_nobj, flag, false);
-  return c.At(pos);
 }
 
 int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ldtwgt, DualSeq* p_dualseq,

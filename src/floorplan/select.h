@@ -1,11 +1,10 @@
-// Placing the blocks and pads from the last packing, the selection among insertion
-// candidates, and the best-solution snapshot.
+// The selection among insertion candidates, and the best-solution snapshot.
 #ifndef FP_FLOORPLAN_SELECT_H
 #define FP_FLOORPLAN_SELECT_H
 
 #include "core/circuit.h"
 #include "core/parameters.h"
-#include "floorplan/search.h"
+#include "floorplan/candidates.h"
 #include "floorplan/sequence.h"
 
 // The best solution's blocks and pads: per block i (1..n) its orientation, width and height;
@@ -17,13 +16,6 @@ typedef struct tagOptSolution {
   double w[3301];
   double h[3301];
 } OptSolution;
-
-// Every block 1..blka[0]->blk_no from the level distances of the last packing: with fl 0 its
-// lower-left corner (x = ldst_r[pr_ms] - w, y = ldst_b[pms] - h), otherwise its centre (half
-// the size off the far edges). Every pad 1..blka[0]->pin_no at its class fraction of dsth by
-// dstv. Returns 0.
-int SetCellPos(double dsth, double dstv, int fl, BLOCK** blka, PIN** pada, DualSeq* p_dualseq, LevelList* p_llists,
-               NORMPARA* p_normp);
 
 // Copies into the moving block's working copy what the search and the selection read of the
 // block drawn: id, fixed, dir, the working range, w, h, the net list and the area.

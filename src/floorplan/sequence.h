@@ -80,10 +80,10 @@ int Tr_Add_FindPrevLvl(int lvl, BinTree* bt); // adds lvl; largest present level
 // Unlinks from a front every level after `from` whose far edge is at most dist and removes it
 // from the tree (the unlinked levels keep their own links, so that a reverse front can be
 // undone); returns the first surviving level (FP_LEVEL_END at the latest).
-inline int DropDominated(int from, double dist, const int* lptrf, const double* ldst, BinTree* bt) {
+inline int DropDominated(int from, double dist, const int* lptrf, const double* ldst, BinTree* tree) {
   int p = from;
   while (p != FP_LEVEL_END && ldst[p] <= dist) {
-    Tr_RemLvl(p, bt);
+    Tr_RemLvl(p, tree);
     p = lptrf[p];
   }
   return p;
@@ -127,5 +127,12 @@ double CalDist2(BLOCK** blka, int flag, DualSeq* p_dualseq, int* ndlvl, double* 
                 int* lptrf, int* lptrr, int* lrem_h, int* lrem_t, BinTree* bt, int lvl_end, double dltmin);
 double CalDistFin(BLOCK** blka, int flag, int* ndseq, int* ndlvl, double* ldst, int* lptrf, BinTree* bt,
                   double dltmin);
+
+// Every block 1..blka[0]->blk_no from the level distances of the last packing: with fl 0 its
+// lower-left corner (x = ldst_r[pr_ms] - w, y = ldst_b[pms] - h), otherwise its centre (half
+// the size off the far edges). Every pad 1..blka[0]->pin_no at its class fraction of dsth by
+// dstv. Returns 0.
+int SetCellPos(double dsth, double dstv, int fl, BLOCK** blka, PIN** pada, DualSeq* p_dualseq, LevelList* p_llists,
+               NORMPARA* p_normp);
 
 #endif
