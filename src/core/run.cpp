@@ -18,6 +18,7 @@
 #include "floorplan/search.h"
 #include "floorplan/select.h"
 #include "floorplan/sequence.h"
+#include "fault/tables.h"
 #include "via/signalvia.h"
 
 void InputLefDefDesign(int /*argc*/, char** /*argv*/, BLOCKCLASS* /*p_design_lib*/, BLOCK* /*p_design*/,
@@ -216,4 +217,5 @@ void ResetRunState() {
   ResetSearchState();
   ResetObjectiveState();
   ResetViaState();
+  ResetFaultState();
 }

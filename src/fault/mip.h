@@ -1,0 +1,81 @@
+// Mixed-integer programs of the repair solvers, and the one place that hands them to GLPK.
+//
+// A MipModel is built without GLPK: columns and rows are numbered from 1, coefficients are
+// (row, column, value) triplets in the order they were added, the objective is minimised.
+// SolveMip loads it into GLPK (columns, kinds, objective, bounds, rows, matrix, in this order),
+// switches GLPK's terminal output off and presolve on, runs the branch-and-cut and reads the
+// status before it trusts a value. A model without columns or rows is never handed to GLPK.
+#ifndef FP_FAULT_MIP_H
+#define FP_FAULT_MIP_H
+
+#include <vector>
+
+enum MipColumnKind { kMipBinary, kMipInteger };
+enum MipRowKind { kMipFixed, kMipUpper, kMipLower };
+
+struct MipRow {
+  MipRowKind kind;
+  double bound;  // the fixed value, the upper or the lower bound
+};
+
+struct MipModel {
+  std::vector<MipColumnKind> kind;  // [c-1]: kind of column c (an integer column is >= 0)
+  std::vector<double> objective;    // [c-1]: objective coefficient of column c
+  std::vector<MipRow> rows;         // [r-1]: bounds of row r
+  std::vector<int> ia{0};           // triplets from index 1 (index 0 unused, as GLPK takes them)
+  std::vector<int> ja{0};
+  std::vector<double> ar{0.0};
+
+  int AddColumn(MipColumnKind k, double cost) {
+    kind.push_back(k);
+    objective.push_back(cost);
+    return static_cast<int>(kind.size());
+  }
+  int AddRow(MipRowKind k, double bound) {
+    rows.push_back(MipRow{k, bound});
+    return static_cast<int>(rows.size());
+  }
+  void Add(int row, int column, double value) {
+    ia.push_back(row);
+    ja.push_back(column);
+    ar.push_back(value);
+  }
+  int num_cols() const { return static_cast<int>(kind.size()); }
+  int num_rows() const { return static_cast<int>(rows.size()); }
+  int num_nz() const { return static_cast<int>(ia.size()) - 1; }
+};
+
+// Branch-and-cut settings beyond the fixed ones (messages off, presolve on).
+struct MipControl {
+  bool fp_heur = false;  // feasibility pump
+  bool ps_heur = false;  // proximity search
+  int tm_lim = 0;        // time limit in milliseconds; 0 = none
+};
+
+enum MipOutcome {
+  kMipOptimal,     // proven optimal
+  kMipFeasible,    // an integer solution, not proven optimal (time limit)
+  kMipNoSolution,  // infeasible, or no integer solution when the search stopped
+  kMipNotSolved    // the model was empty and was not handed to GLPK
+};
+
+struct MipSolution {
+  MipOutcome outcome = kMipNotSolved;
+  int intopt_code = 0;        // glp_intopt's return code
+  int mip_status = 0;         // glp_mip_status afterwards
+  double objective = 0.0;     // glp_mip_obj_val (meaningful with a solution)
+  std::vector<double> value;  // [c]: glp_mip_col_val, index 0 unused (empty without a solution)
+};
+
+MipSolution SolveMip(const MipModel& model, const MipControl& control);
+
+// What GLPK holds after loading the model: its column, row and coefficient counts.
+struct MipDimensions {
+  int cols = 0, rows = 0, nz = 0;
+};
+MipDimensions LoadedMipDimensions(const MipModel& model);
+
+// A short name for a glp_intopt return code / glp_mip_status value, for messages.
+const char* MipStatusName(int mip_status);
+
+#endif

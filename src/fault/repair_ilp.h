@@ -1,0 +1,44 @@
+// Exact repair solver: for one repair graph, repair paths from every functional TSV to every
+// spare TSV, the paths of one functional TSV sharing no TSV, with the largest number of used
+// edges entering one node (the widest repair multiplexer) as small as possible; a
+// mixed-integer program solved by GLPK.
+#ifndef FP_FAULT_REPAIR_ILP_H
+#define FP_FAULT_REPAIR_ILP_H
+
+#include <vector>
+
+#include "fault/mip.h"
+#include "fault/tables.h"
+
+// Largest model (coefficient count) that the exact solver builds.
+constexpr long long kMaxRepairIlpCoefficients = 20000000;
+
+// Coefficients of the model of a split graph with F functional TSVs, S spares and E edges:
+// 5·E·F·S + F·S·(F+S) + 2·E + 2·(F+S).
+long long RepairIlpCoefficientCount(long long F, long long S, long long E);
+
+// The model over the split graph `edges` (ids 0..E-1 in order, numbering of repair_graph.h).
+// Columns: x(i,k,g) = E·(S·i+k)+g+1 binary (the path from functional TSV i to spare k uses edge
+// g), y(g) = E·F·S+g+1 binary (some path uses g), z = E·F·S+E+1 integer >= 0; minimise z. Rows
+// in order: path flow per i, k, node n (+1 on edges leaving n, -1 on edges entering it, edges in
+// id order; fixed 1 at i's out-node, -1 at k's out-node, else 0); disjoint paths per i and
+// in-node h (sum over k of x(i,k,h) <= 1); use link per g, i, k (x - y <= 0); use needs a path
+// per g (sum of x - y >= 0); degree per node n (y of the edges entering n, minus z, <= 0).
+MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges);
+
+// The edges of the path from functional TSV i's out-node F+S+i to spare k's out-node 2F+S+k
+// among the edges that the solution's x(i,k,·) columns choose (value above 0.5), ids
+// ascending; edges of a cycle off the path are left out. Empty when there is no such path.
+std::vector<int> DecodeRepairPath(int F, int S, const std::vector<tagEDGEVEK>& edges,
+                                  const std::vector<double>& value, int i, int k);
+
+// Solves the repair graph "data/G_2/G_<graphnum>.txt". Appends to "data/ILP_data.txt"
+// "Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, " (the header's
+// values, the optimum truncated; no line end) and to "data/ILP_Flow.txt" "\n\n\n" and one line
+// "FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n" per edge of every path (i, then k, ids ascending).
+// Returns the optimum; -1 when the graph cannot be read or the model is too large (no record),
+// or when GLPK finds no integer solution (the record then says "Degree:-1, " and the flow file
+// gets its three line ends only).
+int solve_ILP_e2();
+
+#endif

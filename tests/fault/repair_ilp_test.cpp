@@ -1,0 +1,285 @@
+// Exact repair solver: model layout, optimum against an exhaustive oracle, decoded paths and
+// the two record files.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fault/mip.h"
+#include "fault/repair_graph.h"
+#include "fault/repair_ilp.h"
+#include "repair_fixture.h"
+
+using faulttest::Graph;
+using faulttest::RunDir;
+
+namespace {
+
+struct FlowLine {
+  int ftsv, spare_node, edge;
+};
+
+// Parses the flow lines after the last "\n\n\n" of an exact flow file.
+std::vector<FlowLine> LastFlowBlock(const std::string& text) {
+  std::size_t at = text.rfind("\n\n\n");
+  EXPECT_NE(at, std::string::npos);
+  std::istringstream in(text.substr(at + 3));
+  std::vector<FlowLine> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    FlowLine f;
+    EXPECT_EQ(sscanf(line.c_str(), "FtsvId:%d, SplitStsvId:%d, EdgeId:%d", &f.ftsv, &f.spare_node, &f.edge), 3)
+        << line;
+    lines.push_back(f);
+  }
+  return lines;
+}
+
+// Checks that the listed edges of every (FTSV, spare) form a path of the split graph from the
+// FTSV's out-node to the spare's out-node, that an FTSV's paths share no in-node, and returns
+// the largest number of distinct listed edges entering one node.
+int CheckPathsAndDegree(const Graph& g, const std::vector<FlowLine>& lines) {
+  const int F = g.F, S = g.S;
+  std::map<std::pair<int, int>, std::vector<int>> paths;
+  for (const FlowLine& f : lines) paths[{f.ftsv, f.spare_node}].push_back(f.edge);
+  EXPECT_EQ(static_cast<int>(paths.size()), F * S);
+  std::set<int> used;
+  for (int i = 0; i < F; ++i) {
+    std::set<int> nodes_of_i;
+    for (int k = 0; k < S; ++k) {
+      const std::vector<int>& ids = paths[{i, 2 * F + S + k}];
+      EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+      // Walk from the out-node of i using each listed edge once.
+      std::multiset<int> left(ids.begin(), ids.end());
+      int v = F + S + i;
+      while (!left.empty()) {
+        auto it = std::find_if(left.begin(), left.end(), [&](int e) { return edgeData[e].source == v; });
+        if (it == left.end()) break;
+        v = edgeData[*it].end;
+        if (v < F + S) {
+          EXPECT_TRUE(nodes_of_i.insert(v).second) << "FTSV " << i << " passes node " << v << " twice";
+        }
+        used.insert(*it);
+        left.erase(it);
+      }
+      EXPECT_TRUE(left.empty()) << "FTSV " << i << " spare " << k << ": edges off the path";
+      EXPECT_EQ(v, 2 * F + S + k) << "FTSV " << i << " spare " << k << ": path does not end at the spare";
+    }
+  }
+  std::map<int, int> indeg;
+  for (int e : used) indeg[edgeData[e].end]++;
+  int d = 0;
+  for (const auto& kv : indeg) d = std::max(d, kv.second);
+  return d;
+}
+
+TEST(RepairIlp, ModelDimensionsFollowTheFormulas) {
+  ResetFaultState();
+  RunDir run;
+  for (const Graph& g : {faulttest::ChainGraph(), faulttest::StarGraph(), faulttest::BipartiteGraph(),
+                         Graph{4, 2, {}}, Graph{1, 0, {{0, 0}}}}) {
+    run.Put(g);
+    RepairGraphHeader h;
+    ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+    const long long F = g.F, S = g.S, E = EdgeNum;
+    const MipModel m = BuildRepairIlpModel(g.F, g.S, edgeData);
+    const long long rows = 2 * F * S * (F + S) + F * (F + S) + E * F * S + E + 2 * (F + S);
+    EXPECT_EQ(m.num_cols(), (F * S + 1) * E + 1);
+    EXPECT_EQ(m.num_rows(), rows);
+    EXPECT_EQ(m.num_nz(), 5 * E * F * S + F * S * (F + S) + 2 * E + 2 * (F + S));
+    EXPECT_EQ(m.num_nz(), RepairIlpCoefficientCount(F, S, E));
+    const MipDimensions d = LoadedMipDimensions(m);
+    EXPECT_EQ(d.cols, m.num_cols());
+    EXPECT_EQ(d.rows, m.num_rows());
+    EXPECT_EQ(d.nz, m.num_nz());
+    FreeRepairGraphMatrices();
+  }
+}
+
+// The chain's model row by row at the places the layout fixes: first path-flow row, the fixed
+// values at the out-nodes, the kinds and the objective.
+TEST(RepairIlp, ChainModelLayout) {
+  ResetFaultState();
+  RunDir run;
+  run.Put(faulttest::ChainGraph());
+  RepairGraphHeader h;
+  ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+  const MipModel m = BuildRepairIlpModel(2, 1, edgeData);  // E = 6, 6 nodes
+  EXPECT_EQ(m.num_cols(), 19);
+  EXPECT_EQ(m.num_rows(), 42);
+  EXPECT_EQ(m.num_nz(), 84);
+  for (int c = 1; c <= 18; ++c) EXPECT_EQ(m.kind[c - 1], kMipBinary);
+  EXPECT_EQ(m.kind[18], kMipInteger);
+  EXPECT_EQ(m.objective[18], 1.0);
+  // Path-flow rows of (i 0, k 0): node 3 (out-node of FTSV 0) fixed 1, node 5 (the spare's) -1.
+  EXPECT_EQ(m.rows[3].kind, kMipFixed);
+  EXPECT_EQ(m.rows[3].bound, 1.0);
+  EXPECT_EQ(m.rows[5].bound, -1.0);
+  EXPECT_EQ(m.rows[0].bound, 0.0);
+  // (i 1, k 0): out-node of FTSV 1 is node 4 (row 6 + 4).
+  EXPECT_EQ(m.rows[10].bound, 1.0);
+  EXPECT_EQ(m.rows[11].bound, -1.0);
+  // Row 1 (node 0): +1 on edge 0 (leaves node 0), -1 on edge 4 (enters node 0), x(0,0,g) = g+1.
+  EXPECT_EQ(m.ia[1], 1);
+  EXPECT_EQ(m.ja[1], 1);
+  EXPECT_EQ(m.ar[1], 1.0);
+  EXPECT_EQ(m.ia[2], 1);
+  EXPECT_EQ(m.ja[2], 5);
+  EXPECT_EQ(m.ar[2], -1.0);
+  // 12 path rows, then 6 disjoint rows (at most 1), 12 use-link rows (at most 0), 6 needs-path
+  // rows (at least 0) and 6 degree rows (at most 0).
+  EXPECT_EQ(m.rows[11].kind, kMipFixed);
+  EXPECT_EQ(m.rows[12].kind, kMipUpper);
+  EXPECT_EQ(m.rows[17].bound, 1.0);
+  EXPECT_EQ(m.rows[18].bound, 0.0);
+  EXPECT_EQ(m.rows[29].kind, kMipUpper);
+  EXPECT_EQ(m.rows[30].kind, kMipLower);
+  EXPECT_EQ(m.rows[35].kind, kMipLower);
+  EXPECT_EQ(m.rows[36].kind, kMipUpper);
+  EXPECT_EQ(m.rows[41].bound, 0.0);
+  // The last coefficient: -1 on z in the degree row of the last node.
+  EXPECT_EQ(m.ia[84], 42);
+  EXPECT_EQ(m.ja[84], 19);
+  EXPECT_EQ(m.ar[84], -1.0);
+  FreeRepairGraphMatrices();
+}
+
+TEST(RepairIlp, HandMadeGraphsGiveTheWorkedOptimum) {
+  struct Case {
+    const char* name;
+    Graph g;
+    int degree;
+  };
+  const Case cases[] = {
+      {"chain: shift through the neighbour", faulttest::ChainGraph(), 1},
+      {"star into one spare", faulttest::StarGraph(), 3},
+      {"complete bipartite 3x2", faulttest::BipartiteGraph(), 3},
+      {"one FTSV, two spares", faulttest::DirectGraph(), 1},
+      {"no spares", Graph{2, 0, {{0, 1}}}, 0},
+      // FTSVs 0 and 1 both reach the spare directly or through FTSV 2; FTSV 2 only directly.
+      {"shift lowers the spare's degree", Graph{3, 1, {{0, 3}, {1, 3}, {2, 3}, {0, 2}, {1, 2}}}, 2},
+  };
+  for (const Case& c : cases) {
+    ResetFaultState();
+    RunDir run;
+    run.Put(c.g);
+    EXPECT_EQ(faulttest::ExhaustiveDegree(c.g), c.degree) << c.name;
+    EXPECT_EQ(solve_ILP_e2(), c.degree) << c.name;
+    if (c.g.S > 0) {
+      RepairGraphHeader h;
+      ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+      EXPECT_EQ(CheckPathsAndDegree(c.g, LastFlowBlock(run.Read("data/ILP_Flow.txt"))), c.degree) << c.name;
+    }
+  }
+}
+
+TEST(RepairIlp, ChainRecordsAreExact) {
+  ResetFaultState();
+  RunDir run;
+  run.Put(faulttest::ChainGraph());
+  EXPECT_EQ(solve_ILP_e2(), 1);
+  EXPECT_EQ(run.Read("data/ILP_data.txt"), "Layer:1, GroupId:0, FtsvNum:2, StvsNum:1, EdgeNum:3, Degree:1, ");
+  EXPECT_EQ(run.Read("data/ILP_Flow.txt"),
+            "\n\n\nFtsvId:0, SplitStsvId:5, EdgeId:2\nFtsvId:0, SplitStsvId:5, EdgeId:3\n"
+            "FtsvId:1, SplitStsvId:5, EdgeId:0\nFtsvId:1, SplitStsvId:5, EdgeId:2\n"
+            "FtsvId:1, SplitStsvId:5, EdgeId:3\nFtsvId:1, SplitStsvId:5, EdgeId:4\n");
+  EXPECT_TRUE(graphMatrix.empty());
+  EXPECT_TRUE(splitgraphMatrix.empty());
+  // The header's edge count, not the split graph's; records append.
+  run.Put("Layer:2, GroupId:4, EdgeNum:3, FtsvNum:1, StsvNum:1\nEdgeId:0, Source:0, End:1\n"
+          "EdgeId:1, Source:0, End:1\nEdgeId:2, Source:0, End:1\n");
+  EXPECT_EQ(solve_ILP_e2(), 1);
+  EXPECT_EQ(run.Read("data/ILP_data.txt"),
+            "Layer:1, GroupId:0, FtsvNum:2, StvsNum:1, EdgeNum:3, Degree:1, "
+            "Layer:2, GroupId:4, FtsvNum:1, StvsNum:1, EdgeNum:3, Degree:1, ");
+}
+
+TEST(RepairIlp, InfeasibleGraphRecordsDegreeMinusOne) {
+  ResetFaultState();
+  RunDir run;
+  run.Put(faulttest::InfeasibleGraph());
+  EXPECT_EQ(faulttest::ExhaustiveDegree(faulttest::InfeasibleGraph()), -1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(solve_ILP_e2(), -1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("ILP: no integer solution"), std::string::npos) << out;
+  EXPECT_EQ(run.Read("data/ILP_data.txt"), "Layer:1, GroupId:0, FtsvNum:2, StvsNum:2, EdgeNum:3, Degree:-1, ");
+  EXPECT_EQ(run.Read("data/ILP_Flow.txt"), "\n\n\n");
+  // No shift edges at all: every FTSV lacks its paths.
+  run.Put(Graph{2, 1, {}});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(solve_ILP_e2(), -1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(run.Read("data/ILP_Flow.txt"), "\n\n\n\n\n\n");
+}
+
+TEST(RepairIlp, MissingDataDirectoryIsReportedNotFatal) {
+  ResetFaultState();
+  fptest::ScratchDir dir;
+  fptest::InDir in(dir.path());
+  fptest::MakeDir("data");
+  fptest::MakeDir("data/G_2");
+  fptest::WriteFile("data/G_2/G_1.txt", faulttest::GraphText(faulttest::ChainGraph()));
+  graphnum = 1;
+  // Record files that cannot be created (a directory in their place).
+  fptest::MakeDir("data/ILP_data.txt");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(solve_ILP_e2(), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Cannot open data/ILP_data.txt"), std::string::npos) << out;
+  EXPECT_NE(fptest::ReadFile("data/ILP_Flow.txt").find("FtsvId:1, SplitStsvId:5, EdgeId:4"), std::string::npos);
+}
+
+// Random small graphs against the exhaustive optimum; every listed path is a path and the
+// paths' largest in-degree equals the Degree.
+TEST(RepairIlp, RandomGraphsMatchTheExhaustiveOptimum) {
+  unsigned state = 2024;
+  int feasible = 0, infeasible = 0;
+  for (int n = 0; n < 40; ++n) {
+    const int F = 1 + n % 4, S = 1 + (n / 4) % 2;
+    Graph g = faulttest::RandomGraph(state, F, S, 35 + (n * 7) % 40);
+    ResetFaultState();
+    RunDir run;
+    run.Put(g);
+    const int want = faulttest::ExhaustiveDegree(g);
+    testing::internal::CaptureStdout();
+    const int got = solve_ILP_e2();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(got, want) << faulttest::GraphText(g);
+    if (want < 0) {
+      ++infeasible;
+      continue;
+    }
+    ++feasible;
+    RepairGraphHeader h;
+    ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+    EXPECT_EQ(CheckPathsAndDegree(g, LastFlowBlock(run.Read("data/ILP_Flow.txt"))), want) << faulttest::GraphText(g);
+  }
+  EXPECT_GT(feasible, 10);
+  EXPECT_GT(infeasible, 3);
+}
+
+TEST(RepairIlp, DecodeSkipsACycleThroughTheOwnSplitEdge) {
+  // A self edge of FTSV 0 (out-node 3 -> in-node 0) lets a solution carry the zero-cost cycle
+  // 3 -> 0 -> 3 beside FTSV 0's path 3 -> 2 -> 5; the decoded path leaves the cycle out.
+  ResetFaultState();
+  RunDir run;
+  run.Put(Graph{2, 1, {{0, 2}, {0, 0}, {1, 2}}});
+  RepairGraphHeader h;
+  ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+  // Split edges: 0 (0->3), 1 (1->4), 2 (2->5); shift: 3 (3->0), 4 (3->2), 5 (4->2). E = 6.
+  const int E = EdgeNum;
+  ASSERT_EQ(E, 6);
+  std::vector<double> value(static_cast<std::size_t>(2 * E + E + 2), 0.0);
+  for (int g : {0, 3, 4, 2}) value[static_cast<std::size_t>(g + 1)] = 1.0;  // path 4, 2 and cycle 3, 0
+  EXPECT_EQ(DecodeRepairPath(2, 1, edgeData, value, 0, 0), (std::vector<int>{2, 4}));
+  for (int g : {0, 3, 4}) value[static_cast<std::size_t>(g + 1)] = 0.0;  // cycle only: no path
+  value[1] = 0.0;
+  EXPECT_TRUE(DecodeRepairPath(2, 1, edgeData, value, 0, 0).empty());
+  FreeRepairGraphMatrices();
+}
+
+}  // namespace
