@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/fp_test_util.h"
 #include "core/parameters.h"
@@ -62,25 +64,52 @@ TEST(InitParameters, NullRecordIsReported) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Null pointer!\n");
 }
 
-TEST(InputPrm, EmptyOrCommentOnlyFileKeepsDefaults) {
-  for (std::string content : {"", "* a comment\n*another\n   * third\n"}) {
+// What one "fl.prm" gives: its echo (exactly, or a piece of it, or not checked) and the integer
+// fields it sets; `keeps_defaults` checks that the whole record stays as InitParameters left it.
+struct PrmCase {
+  const char* what;
+  std::string content;
+  enum { kExact, kContains, kUnchecked } echo_check;
+  std::string echo;
+  std::vector<std::pair<int FPPARAMETERS::*, int>> ints;
+  bool keeps_defaults = false;
+};
+
+TEST(InputPrm, ReadsKeywordPairsUpToEnd) {
+  int FPPARAMETERS::*const layers = &FPPARAMETERS::tier_no;
+  const PrmCase cases[] = {
+      {"empty file", "", PrmCase::kExact, "\n", {}, true},
+      {"comments only", "* a comment\n*another\n   * third\n", PrmCase::kExact, "\n", {}, true},
+      {"one pair", "layers 3\nend\n", PrmCase::kExact, "( layers    :    3)\n", {{layers, 3}}},
+      {"four pairs to a line", "rotate 0 trace 1\nipcand 5\nwgt_via 2 Ngs 4", PrmCase::kExact,
+       "( rotate    :    0)( trace     :    1)( ipcand    :    5)( wgt_via   :    2)\n( Ngs       :    4)\n",
+       {{&FPPARAMETERS::rotate, 0}, {&FPPARAMETERS::ipcand_lmt, 5}}},
+      {"unknown word reported, keywords case-sensitive", "Layers 3 layers 4", PrmCase::kExact,
+       " Layers ?( Layers    :    3)( layers    :    4)\n", {{layers, 4}}},
+      {"comment ends a line, CRLF, end stops", "layers 3 * rotate 0\r\nipcand 7\r\nend 0\r\nipcand 9\r\n",
+       PrmCase::kExact, "( layers    :    3)( ipcand    :    7)\n",
+       {{layers, 3}, {&FPPARAMETERS::rotate, 1}, {&FPPARAMETERS::ipcand_lmt, 7}}},
+      {"last value wins, a missing number reads 0", "ipcand 4 ipcand 6 rotate\nlayers 3", PrmCase::kUnchecked, "",
+       {{&FPPARAMETERS::ipcand_lmt, 6}, {&FPPARAMETERS::rotate, 0}, {layers, 3}}},
+      {"end as the last word", "layers 5 end", PrmCase::kExact, "( layers    :    5)\n", {{layers, 5}}},
+      {"overlong word ignored", std::string(150, 'k') + " 3 layers 4", PrmCase::kContains,
+       "longer than 99 characters", {{layers, 4}}},
+  };
+  for (const PrmCase& c : cases) {
+    SCOPED_TRACE(c.what);
     FPPARAMETERS p = Defaults();
-    FPPARAMETERS before = p;
-    EXPECT_EQ(ReadPrm(content, &p), "\n");
-    EXPECT_EQ(memcmp(&p, &before, sizeof p), 0);
+    const FPPARAMETERS before = p;
+    const std::string out = ReadPrm(c.content, &p);
+    if (c.echo_check == PrmCase::kExact) {
+      EXPECT_EQ(out, c.echo);
+    } else if (c.echo_check == PrmCase::kContains) {
+      EXPECT_NE(out.find(c.echo), std::string::npos) << out;
+    }
+    for (const auto& [field, value] : c.ints) EXPECT_EQ(p.*field, value);
+    if (c.keeps_defaults) {
+      EXPECT_EQ(memcmp(&p, &before, sizeof p), 0);
+    }
   }
-}
-
-TEST(InputPrm, EchoesPairsFourToALine) {
-  FPPARAMETERS p = Defaults();
-  std::string out = ReadPrm("layers 3\nend\n", &p);
-  EXPECT_EQ(out, "( layers    :    3)\n");
-  EXPECT_EQ(p.tier_no, 3);
-
-  out = ReadPrm("rotate 0 trace 1\nipcand 5\nwgt_via 2 Ngs 4", &p);
-  EXPECT_EQ(out,
-            "( rotate    :    0)( trace     :    1)( ipcand    :    5)( wgt_via   :    2)\n"
-            "( Ngs       :    4)\n");
 }
 
 struct Scaled {
@@ -117,43 +146,6 @@ TEST(InputPrm, ScalesEachKeyword) {
     else
       EXPECT_EQ(p.*(c.ifield), static_cast<int>(c.expect)) << c.text;
   }
-}
-
-TEST(InputPrm, UnknownWordsAreReportedAndKeywordsAreCaseSensitive) {
-  FPPARAMETERS p = Defaults();
-  std::string out = ReadPrm("Layers 3 layers 4", &p);
-  EXPECT_EQ(out, " Layers ?( Layers    :    3)( layers    :    4)\n");
-  EXPECT_EQ(p.tier_no, 4);
-}
-
-TEST(InputPrm, CommentsEndLinesAndEndStopsReading) {
-  FPPARAMETERS p = Defaults();
-  std::string out = ReadPrm("layers 3 * rotate 0\r\nipcand 7\r\nend 0\r\nipcand 9\r\n", &p);
-  EXPECT_EQ(p.tier_no, 3);
-  EXPECT_EQ(p.rotate, 1);
-  EXPECT_EQ(p.ipcand_lmt, 7);
-  EXPECT_EQ(out, "( layers    :    3)( ipcand    :    7)\n");
-}
-
-TEST(InputPrm, LastValueWinsAndMissingNumberGivesZero) {
-  FPPARAMETERS p = Defaults();
-  ReadPrm("ipcand 4 ipcand 6 rotate\nlayers 3", &p);
-  EXPECT_EQ(p.ipcand_lmt, 6);
-  EXPECT_EQ(p.rotate, 0);
-  EXPECT_EQ(p.tier_no, 3);
-}
-
-TEST(InputPrm, EndAsTheLastWordStops) {
-  FPPARAMETERS p = Defaults();
-  EXPECT_EQ(ReadPrm("layers 5 end", &p), "( layers    :    5)\n");
-  EXPECT_EQ(p.tier_no, 5);
-}
-
-TEST(InputPrm, OverlongWordIsIgnored) {
-  FPPARAMETERS p = Defaults();
-  std::string out = ReadPrm(std::string(150, 'k') + " 3 layers 4", &p);
-  EXPECT_NE(out.find("longer than 99 characters"), std::string::npos);
-  EXPECT_EQ(p.tier_no, 4);
 }
 
 TEST(InputPrmDeathTest, MissingFileEndsTheRunWithStatus1) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/fp_test_util.h"
 #include "core/random.h"
@@ -79,64 +80,57 @@ TEST(AdditiveFeedback, IsIndependentOfTheTwister) {
   EXPECT_EQ(frandom(), a);
 }
 
-// Runs a tokenizer call on a temporary file with the given content.
-class Tokenizer : public ::testing::Test {
- protected:
-  FILE* Open(const std::string& content) {
-    fp_ = tmpfile();
-    fputs(content.c_str(), fp_);
-    rewind(fp_);
-    return fp_;
-  }
-  void TearDown() override {
-    if (fp_ != nullptr) fclose(fp_);
-  }
-  FILE* fp_ = nullptr;
+// One call of the tokenizer on an open file and what it must give: the number (GetInt,
+// EOL_Test), the character (getc, ReadChar) or the word (GetString into a buffer of `size`).
+struct TokenStep {
+  enum Op { kGetInt, kGetc, kGetString, kSkipLine, kEolTest, kReadChar } op;
+  int value;                 // GetInt, EOL_Test, getc and ReadChar
+  const char* word = "";     // GetString
+  int size = 100;            // GetString's buffer
 };
 
-TEST_F(Tokenizer, GetIntReadsSignedNumbersAndPutsBackTheRest) {
-  FILE* fp = Open("-12x");
-  EXPECT_EQ(GetInt(fp), -12);
-  EXPECT_EQ(getc(fp), 'x');
-}
-
-TEST_F(Tokenizer, GetIntWithoutDigitsGivesZeroAndLeavesTheWord) {
-  FILE* fp = Open("  \n abc");
-  EXPECT_EQ(GetInt(fp), 0);
-  EXPECT_EQ(getc(fp), 'a');
-}
-
-TEST_F(Tokenizer, GetStringReadsTheLastWordWithoutLineEnd) {
-  FILE* fp = Open("first\r\n\tlast");
-  char buf[100];
-  GetString(fp, buf);
-  EXPECT_STREQ(buf, "first");
-  GetString(fp, buf);
-  EXPECT_STREQ(buf, "last");
-}
-
-TEST_F(Tokenizer, GetStringCutsAnOverlongWordToItsBuffer) {
-  FILE* fp = Open("abcdefghij next");
-  char buf[5];
-  GetString(fp, buf, 5);
-  EXPECT_STREQ(buf, "abcd");
-  char rest[100];
-  GetString(fp, rest);
-  EXPECT_STREQ(rest, "next");
-}
-
-TEST_F(Tokenizer, SkipLineStopsAtTheEndOfTheFile) {
-  FILE* fp = Open("one line\nlast without end");
-  SkipLine(fp);
-  SkipLine(fp);
-  EXPECT_EQ(getc(fp), EOF);
-}
-
-TEST_F(Tokenizer, ReadCharAndEolTest) {
-  FILE* fp = Open("   \n  z   \n");
-  EXPECT_EQ(EOL_Test(fp), 1);
-  EXPECT_EQ(ReadChar(fp), 'z');
-  EXPECT_EQ(EOL_Test(fp), 1);
+TEST(Tokenizer, ReadsNumbersWordsAndLineEnds) {
+  using S = TokenStep;
+  const struct {
+    const char* content;
+    std::vector<TokenStep> steps;
+  } cases[] = {
+      // A signed number; the character after it is put back.
+      {"-12x", {{S::kGetInt, -12}, {S::kGetc, 'x'}}},
+      // No digits: 0, and the word stays unread.
+      {"  \n abc", {{S::kGetInt, 0}, {S::kGetc, 'a'}}},
+      // Words end at blanks, tabs and CR; the last one needs no line end.
+      {"first\r\n\tlast", {{S::kGetString, 0, "first"}, {S::kGetString, 0, "last"}}},
+      // An overlong word is cut to its buffer and the rest of it skipped.
+      {"abcdefghij next", {{S::kGetString, 0, "abcd", 5}, {S::kGetString, 0, "next"}}},
+      // SkipLine stops at the end of a file without a final line end.
+      {"one line\nlast without end", {{S::kSkipLine, 0}, {S::kSkipLine, 0}, {S::kGetc, EOF}}},
+      // Blanks before a line end, then a character, then the next line end.
+      {"   \n  z   \n", {{S::kEolTest, 1}, {S::kReadChar, 'z'}, {S::kEolTest, 1}}},
+  };
+  for (const auto& c : cases) {
+    FILE* fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    fputs(c.content, fp);
+    rewind(fp);
+    for (size_t k = 0; k < c.steps.size(); ++k) {
+      const TokenStep& st = c.steps[k];
+      SCOPED_TRACE(testing::Message() << '"' << c.content << "\" step " << k);
+      std::vector<char> buf(static_cast<size_t>(st.size));
+      switch (st.op) {
+        case S::kGetInt: EXPECT_EQ(GetInt(fp), st.value); break;
+        case S::kGetc: EXPECT_EQ(getc(fp), st.value); break;
+        case S::kGetString:
+          GetString(fp, buf.data(), st.size);
+          EXPECT_STREQ(buf.data(), st.word);
+          break;
+        case S::kSkipLine: SkipLine(fp); break;
+        case S::kEolTest: EXPECT_EQ(EOL_Test(fp), st.value); break;
+        case S::kReadChar: EXPECT_EQ(ReadChar(fp), st.value); break;
+      }
+    }
+    fclose(fp);
+  }
 }
 
 TEST(Strcmp, IsAnEqualityTest) {
