@@ -205,18 +205,13 @@ class MoveWorld {
       h[b] = blka[b]->h;
     }
     SizeFor(m, dir, &w[m], &h[m]);
-    std::vector<double> top(n + 1, 0), right(n + 1, 0), dt(n + 1, 0), dr(n + 1, 0);
+    const std::vector<double> zero(n + 1, 0.0);
+    const seqtest::RefPacking fwd = seqtest::ReferencePack(ps, ms, tr, w, h, zero, zero);
+    const std::vector<double>& top = fwd.top;
+    const std::vector<double>& right = fwd.right;
+    std::vector<double> dt(n + 1, 0), dr(n + 1, 0);
     Through r;
     for (int b : ps) {
-      double y = 0, x = 0;
-      for (int a : ps) {
-        if (pp[a] >= pp[b]) break;
-        if (tr[a] != tr[b]) continue;
-        if (pm[a] < pm[b]) y = std::max(y, top[a]);
-        else x = std::max(x, right[a]);
-      }
-      top[b] = y + h[b];
-      right[b] = x + w[b];
       r.Hrep = std::max(r.Hrep, top[b]);
       r.Wrep = std::max(r.Wrep, right[b]);
     }

@@ -116,26 +116,43 @@ struct RefPacking {
   std::vector<double> top, right;
 };
 
-inline RefPacking ReferencePack(BLOCK** blocks, const std::vector<int>& ps, const std::vector<int>& ms,
-                                const std::vector<int>& tier_of, int n) {
+// Blocks 1..n of sizes w, h and lower bounds xmin, ymin (index 0 unused).
+inline RefPacking ReferencePack(const std::vector<int>& ps, const std::vector<int>& ms,
+                                const std::vector<int>& tier_of, const std::vector<double>& w,
+                                const std::vector<double>& h, const std::vector<double>& xmin,
+                                const std::vector<double>& ymin) {
+  const size_t n1 = w.size();
   RefPacking r;
-  r.top.assign(n + 1, 0.0);
-  r.right.assign(n + 1, 0.0);
-  std::vector<int> pp(n + 1, 0), pm(n + 1, 0);
+  r.top.assign(n1, 0.0);
+  r.right.assign(n1, 0.0);
+  std::vector<int> pp(n1, 0), pm(n1, 0);
   for (size_t i = 0; i < ps.size(); ++i) pp[ps[i]] = static_cast<int>(i);
   for (size_t i = 0; i < ms.size(); ++i) pm[ms[i]] = static_cast<int>(i);
   for (int b : ps) {
-    double y = blocks[b]->y_min, x = blocks[b]->x_min;
+    double y = ymin[b], x = xmin[b];
     for (int a : ps) {
       if (pp[a] >= pp[b]) break;
       if (tier_of[a] != tier_of[b]) continue;
       if (pm[a] < pm[b]) y = std::max(y, r.top[a]);    // a below b
       else x = std::max(x, r.right[a]);                // a left of b
     }
-    r.top[b] = y + blocks[b]->h;
-    r.right[b] = x + blocks[b]->w;
+    r.top[b] = y + h[b];
+    r.right[b] = x + w[b];
   }
   return r;
+}
+
+// The blocks' own sizes and lower bounds.
+inline RefPacking ReferencePack(BLOCK** blocks, const std::vector<int>& ps, const std::vector<int>& ms,
+                                const std::vector<int>& tier_of, int n) {
+  std::vector<double> w(n + 1, 0.0), h(n + 1, 0.0), xmin(n + 1, 0.0), ymin(n + 1, 0.0);
+  for (int b = 1; b <= n; ++b) {
+    w[b] = blocks[b]->w;
+    h[b] = blocks[b]->h;
+    xmin[b] = blocks[b]->x_min;
+    ymin[b] = blocks[b]->y_min;
+  }
+  return ReferencePack(ps, ms, tier_of, w, h, xmin, ymin);
 }
 
 }  // namespace seqtest
