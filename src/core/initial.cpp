@@ -182,6 +182,8 @@ void SetUpOutline(BLOCK** blka, DualSeq* p_dualseq, NORMPARA* p_normp, FPPARAMET
   printf("Total  Cell Area = %14.0f\n", zarea_all * n_frr);
   printf("Active Core Area = %14.0f\n", zcore * n_frr);
   if (!multi) {
+    // The one-tier outline is not expanded, and its expansion is reported as the cell area
+    // over itself: 1.000 for every design (the set-up has rejected one without area).
     double ex = std::sqrt(zarea_all / zarea_all);
     printf("         Expand  = %6.3f X%6.3f\n\n", ex, ex);
   } else {

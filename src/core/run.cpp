@@ -95,6 +95,8 @@ void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param) {
 }
 
 void ApplyOptimisationOverrides(FPPARAMETERS* p_param, int n) {
+  // The insertion optimiser's acceptance scale is fixed whatever "fl.prm" gives: 2 x (10/20)^(1/4),
+  // about 1.68. The keyword is still read and echoed, so a parameter file keeps its meaning.
   p_param->d_mult = 2.0 * std::pow(10.0 / 20.0, 0.25);
   p_param->wgt_movarea_b *= 100;
   p_param->wgt_allarea_b *= p_param->wgt_movarea_b;
@@ -122,6 +124,8 @@ void AllocateWorkAreas(int n) {
   // Level lists first, then the scratch arrays of the move evaluation.
   p_llists = NewLevelList();
   if (p_llists == nullptr) exit(1);
+  // ndpos_x_exs and ndpos_y_exs are allocated with the others but no unit reads them; they
+  // stay so that the start-up allocates (and can fail on) exactly what the run always has.
   ndpos_x_exs = CallocOrExit<double>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
   ndpos_y_exs = CallocOrExit<double>(static_cast<size_t>(n) + 1, "Failed to calloc memory!");
   ldstb_sav = CallocOrExit<double>(static_cast<size_t>(n) + 2, "Failed to calloc memory!");
