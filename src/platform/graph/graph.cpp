@@ -117,7 +117,7 @@ int min_cost_max_flow(const graph& G, node s, node t, const edge_array<int>& cap
   Digraph::ArcMap<long long> costm(L.g);
   // The simplex works with path sums of costs next to a big artificial cost (2^62): keep
   // |cost| * (nodes + 1) well inside 62 bits.
-  const long long limit = (LLONG_MAX / 4) / (static_cast<long long>(G.number_of_nodes()) + 1);
+  const long long limit = MIN_COST_FLOW_COST_LIMIT(G.number_of_nodes());
   for (int i = 0; i < G.number_of_edges(); ++i) {
     long long c = static_cast<long long>(cost[access::edge_at(G, i)]);
     if (c > limit || c < -limit)
@@ -221,6 +221,10 @@ bool acyclic_shortest_path(const graph& G, node s, const edge_array<NT>& cost,
 }  // namespace fp_graph
 
 using fp_graph::access;
+
+long long MIN_COST_FLOW_COST_LIMIT(int node_count) {
+  return (LLONG_MAX / 4) / (static_cast<long long>(node_count < 0 ? 0 : node_count) + 1);
+}
 
 int MIN_COST_MAX_FLOW(const fp_graph::graph& G, node s, node t, const edge_array<int>& cap,
                       const edge_array<int>& cost, edge_array<int>& flow) {

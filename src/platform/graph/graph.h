@@ -190,7 +190,8 @@ class item_array {
     g_ = &G;
     gen_ = access::generation(G);
     def_ = x;
-    data_.assign(static_cast<std::size_t>(item_count<Item>(G)), x);
+    const int n = item_count<Item>(G);
+    data_.assign(n > 0 ? static_cast<std::size_t>(n) : std::size_t(0), x);
   }
   bool is_bound_to(const graph& G) const { return g_ == &G; }
 
@@ -427,12 +428,16 @@ class list {
 // node / edge of G gets its value written (BFS: see there).
 
 // Maximum s-t flow of least total cost. Returns the flow value and writes the flow of every
-// edge. Capacities must be >= 0. Costs may be any integers whose magnitude times the node
-// count fits in 62 bits. s == t, or a nil s or t, gives value 0 and zero flow.
+// edge. Capacities must be >= 0. Costs may be any integers whose magnitude is at most
+// MIN_COST_FLOW_COST_LIMIT(number of nodes); a larger one throws std::overflow_error. s == t, or
+// a nil s or t, gives value 0 and zero flow.
 int MIN_COST_MAX_FLOW(const fp_graph::graph& G, node s, node t, const edge_array<int>& cap,
                       const edge_array<int>& cost, edge_array<int>& flow);
 int MIN_COST_MAX_FLOW(const fp_graph::graph& G, node s, node t, const edge_array<int>& cap,
                       const edge_array<long long>& cost, edge_array<int>& flow);
+// The largest edge cost magnitude that MIN_COST_MAX_FLOW accepts on a graph of node_count
+// nodes: (2^63-1)/4 / (node_count+1), so that path sums stay well inside 62 bits.
+long long MIN_COST_FLOW_COST_LIMIT(int node_count);
 
 // Maximum s-t flow: returns its value and writes the flow of every edge (same conventions).
 int MAX_FLOW(const fp_graph::graph& G, node s, node t, const edge_array<int>& cap,

@@ -294,6 +294,12 @@ TEST(MinCostMaxFlowShapes, WideCostsInSixtyFourBits) {
 
   cost[b.edges[0]] = LLONG_MAX / 8;  // beyond what the solver can sum safely
   EXPECT_THROW(MIN_COST_MAX_FLOW(b.G, b.nodes[0], b.nodes[8], cap, cost, flow), std::overflow_error);
+  // The published limit is exactly the largest accepted cost.
+  const long long limit = MIN_COST_FLOW_COST_LIMIT(b.G.number_of_nodes());
+  cost[b.edges[0]] = limit;
+  EXPECT_NO_THROW(MIN_COST_MAX_FLOW(b.G, b.nodes[0], b.nodes[8], cap, cost, flow));
+  cost[b.edges[0]] = limit + 1;
+  EXPECT_THROW(MIN_COST_MAX_FLOW(b.G, b.nodes[0], b.nodes[8], cap, cost, flow), std::overflow_error);
 }
 
 TEST(MinCostMaxFlowShapes, DegenerateInputsGiveZero) {

@@ -1,0 +1,84 @@
+// Heuristic repair solver: routes every functional TSV (FTSV) of a repair graph to as many
+// spares as possible over node-disjoint paths of the split graph, one FTSV at a time with a
+// min-cost maximum flow in which edges already used are free and a new shift edge into a TSV
+// costs base^(its current in-degree); then rips up and re-routes random FTSVs until eleven
+// iterations in a row bring no strict improvement of the largest in-degree ("Degree").
+//
+// The routing core (RepairRouter, RunRepairHeuristic) is shared by the solver variants, which
+// differ in the capacity of the routed FTSV's split edge, the cost base and the initial order.
+#ifndef FP_FAULT_REPAIR_HEURISTIC_H
+#define FP_FAULT_REPAIR_HEURISTIC_H
+
+#include <vector>
+
+#include "fault/tables.h"
+
+// [i][k]: the path from FTSV i to spare k as split-graph edge ids, from the spare back to the
+// FTSV: spare k's split edge, the shift edge into spare k, ..., FTSV i's own split edge; empty
+// when FTSV i does not reach spare k.
+typedef std::vector<std::vector<std::vector<int>>> RepairPaths;
+
+struct RepairRouteRule {
+  int split_capacity;    // capacity of the routed FTSV's split edge (spares it may reach)
+  long long cost_base;   // a new shift edge into an in-node of in-degree d costs cost_base^d
+};
+
+// cost_base^degree in 64 bits, saturated at limit (limit >= 1).
+long long RepairShiftCost(long long cost_base, int degree, long long limit);
+
+// The routing state of one repair graph: the used marks (haveflow of the split graph's edges),
+// the in-degree of every in-node (distinct used edges ending there) and the current paths.
+class RepairRouter {
+ public:
+  // edges: the split graph of F FTSVs and S spares (ids = positions); its haveflow marks are
+  // the router's "used" marks and are cleared here.
+  RepairRouter(int F, int S, std::vector<tagEDGEVEK>& edges, RepairRouteRule rule);
+
+  // Routes FTSV i on the current marks and degrees: builds the flow network (sink, then one node
+  // per split-graph node; the split graph's edges in id order, then every spare out-node to the
+  // sink), runs the min-cost maximum flow from in-node i to the sink, and walks back from every
+  // spare's out-node along positive flow, marking the edges and counting the in-degrees.
+  void Route(int i);
+  // Clears every mark and degree and FTSV i's paths, then restores marks and degrees from the
+  // other FTSVs' paths (ascending FTSV, spare, list order).
+  void RipUp(int i);
+  // The largest in-degree over the in-nodes 0..F+S-1.
+  int MaxDegree() const;
+
+  const RepairPaths& paths() const { return paths_; }
+  int ftsv_num() const { return F_; }
+  int stsv_num() const { return S_; }
+
+ private:
+  void Use(int e);
+
+  int F_, S_;
+  std::vector<tagEDGEVEK>& edges_;
+  RepairRouteRule rule_;
+  std::vector<int> nodedegree_;
+  RepairPaths paths_;
+};
+
+struct RepairHeuristicResult {
+  int degree = 0;       // the best (lowest) Degree seen
+  RepairPaths paths;    // the paths of the iteration that reached it
+  int iterations = 0;   // rip-up iterations made (draws taken)
+};
+
+// Routes the FTSVs in `order`, then rips up and re-routes FTSV genrand_int32() mod F (one draw
+// per iteration) until eleven iterations in a row bring no strict improvement. The search goes
+// on from the re-routed paths whether they improve or not; the result keeps the best ones.
+RepairHeuristicResult RunRepairHeuristic(RepairRouter& router, const std::vector<int>& order);
+
+// Spares that some path of `paths` reaches.
+int RepairUsedSpares(const RepairPaths& paths, int S);
+
+// The heuristic on the repair graph "data/G_2/G_<graphnum>.txt" with split capacity S, cost
+// base 10 and order 0..F-1. Stores the spares used at HeuristicUseStsv[GroupId] (enlarging it)
+// and appends "Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, " to
+// "data/Heu_data.txt" (no line end) and "\n\n\n" plus "FtsvId:%d,SplitStsvId:%d,EdgeId:%d\n"
+// per edge of the best paths (i, k ascending, list order) to "data/Heu_Flow.txt". Returns the
+// Degree, or -1 when the graph cannot be read (nothing written, HeuristicUseStsv unchanged).
+int solve_heuristic_e2();
+
+#endif
