@@ -37,21 +37,36 @@ long long RepairIlpCoefficientCount(long long F, long long S, long long E) {
   return 5 * E * F * S + F * S * (F + S) + 2 * E + 2 * (F + S);
 }
 
-MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges) {
+MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairIlpForm& form) {
   const int E = static_cast<int>(edges.size());
   const int nodes = 2 * F + 2 * S;
   const int efs = E * F * S;
+  const bool flow_model = form.flow >= 1;
   auto x = [&](int i, int k, int g) { return E * (S * i + k) + g + 1; };
-  auto y = [&](int g) { return efs + g + 1; };
-  const int z = efs + E + 1;
+  // y(g), or 0 for an edge without a use column.
+  auto counted = [&](int g) { return !form.shift_edges_only || g >= F + S; };
+  const int first_counted = form.shift_edges_only ? F + S : 0;
+  const int ys = std::max(E - first_counted, 0);
+  auto y = [&](int g) { return counted(g) ? efs + (g - first_counted) + 1 : 0; };
+  auto u = [&](int i, int k) { return efs + ys + S * i + k + 1; };
+  const int z = flow_model ? efs + ys + F * S + 1 : efs + ys + 1;  // z, or z1 in the flow model
+  auto has_paths = [&](int k) {
+    return form.spare_paths.empty() || form.spare_paths[static_cast<std::size_t>(k)] != 0;
+  };
 
   MipModel m;
   const long long nz = RepairIlpCoefficientCount(F, S, E);
   m.ia.reserve(static_cast<std::size_t>(nz) + 1);
   m.ja.reserve(static_cast<std::size_t>(nz) + 1);
   m.ar.reserve(static_cast<std::size_t>(nz) + 1);
-  for (int c = 1; c <= efs + E; ++c) m.AddColumn(kMipBinary, 0.0);
-  m.AddColumn(kMipInteger, 1.0);
+  for (int c = 1; c <= efs + ys; ++c) m.AddColumn(kMipBinary, 0.0);
+  if (flow_model) {
+    for (int c = 1; c <= F * S; ++c) m.AddColumn(kMipBinary, 0.0);
+    m.AddColumn(kMipInteger, 1.0);  // z1
+    m.AddColumn(kMipInteger, 1.0);  // z2
+  } else {
+    m.AddColumn(kMipInteger, 1.0);
+  }
 
   const Incidence inc = BuildIncidence(nodes, edges);
   // Path flow: one unit from i's out-node to k's out-node.
@@ -59,10 +74,16 @@ MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges)
     for (int k = 0; k < S; ++k)
       for (int n = 0; n < nodes; ++n) {
         double rhs = 0.0;
-        if (n == F + S + i) rhs = 1.0;
-        else if (n == 2 * F + S + k) rhs = -1.0;
+        if (!flow_model && has_paths(k)) {
+          if (n == F + S + i) rhs = 1.0;
+          else if (n == 2 * F + S + k) rhs = -1.0;
+        }
         const int r = m.AddRow(kMipFixed, rhs);
         for (const auto& t : inc.at[static_cast<std::size_t>(n)]) m.Add(r, x(i, k, t.first), t.second);
+        if (flow_model) {
+          if (n == F + S + i) m.Add(r, u(i, k), -1.0);
+          else if (n == 2 * F + S + k) m.Add(r, u(i, k), 1.0);
+        }
       }
   // Disjoint paths: the paths of one functional TSV pass every TSV (its split edge) at most once.
   for (int i = 0; i < F; ++i)
@@ -70,8 +91,14 @@ MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges)
       const int r = m.AddRow(kMipUpper, 1.0);
       for (int k = 0; k < S; ++k) m.Add(r, x(i, k, h), 1.0);
     }
+  // Path count: every functional TSV has `flow` paths.
+  if (flow_model)
+    for (int i = 0; i < F; ++i) {
+      const int r = m.AddRow(kMipFixed, form.flow);
+      for (int k = 0; k < S; ++k) m.Add(r, u(i, k), 1.0);
+    }
   // Use link: an edge on some path is used.
-  for (int g = 0; g < E; ++g)
+  for (int g = first_counted; g < E; ++g)
     for (int i = 0; i < F; ++i)
       for (int k = 0; k < S; ++k) {
         const int r = m.AddRow(kMipUpper, 0.0);
@@ -79,7 +106,7 @@ MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges)
         m.Add(r, y(g), -1.0);
       }
   // Use needs a path: an edge that no path takes is not used.
-  for (int g = 0; g < E; ++g) {
+  for (int g = first_counted; g < E; ++g) {
     const int r = m.AddRow(kMipLower, 0.0);
     for (int i = 0; i < F; ++i)
       for (int k = 0; k < S; ++k) m.Add(r, x(i, k, g), 1.0);
@@ -87,9 +114,19 @@ MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges)
   }
   // Degree: z bounds the used edges entering every node.
   for (int n = 0; n < nodes; ++n) {
+    const std::vector<int>& in = inc.entering[static_cast<std::size_t>(n)];
+    if (form.shift_edges_only && std::none_of(in.begin(), in.end(), counted)) continue;
     const int r = m.AddRow(kMipUpper, 0.0);
-    for (int g : inc.entering[static_cast<std::size_t>(n)]) m.Add(r, y(g), 1.0);
+    for (int g : in)
+      if (counted(g)) m.Add(r, y(g), 1.0);
     m.Add(r, z, -1.0);
+  }
+  // Spares used: z2 counts the spare split edges that some path uses.
+  if (flow_model) {
+    const int r = m.AddRow(kMipFixed, 0.0);
+    for (const tagEDGEVEK& e : edges)
+      if (e.type == 4 && counted(e.id)) m.Add(r, y(e.id), 1.0);
+    m.Add(r, z + 1, -1.0);
   }
   return m;
 }

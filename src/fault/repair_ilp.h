@@ -24,7 +24,26 @@ long long RepairIlpCoefficientCount(long long F, long long S, long long E);
 // id order; fixed 1 at i's out-node, -1 at k's out-node, else 0); disjoint paths per i and
 // in-node h (sum over k of x(i,k,h) <= 1); use link per g, i, k (x - y <= 0); use needs a path
 // per g (sum of x - y >= 0); degree per node n (y of the edges entering n, minus z, <= 0).
-MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges);
+//
+// The form changes the model for the solver variants (the default form is the model above):
+// - spare_paths (one entry per spare, empty = all 1): the path-flow rows of a spare whose entry
+//   is 0 are fixed at 0 at every node (no path to it).
+// - flow >= 1, the flow model: after y, one binary u(i,k) at E·F·S+E+S·i+k+1 (functional TSV i
+//   has a path to spare k), then z1 and z2 (integers >= 0, each with objective 1) in place of
+//   z. The path-flow rows are fixed at 0 with -u(i,k) in the row of i's out-node and +u(i,k) in
+//   the row of k's out-node; a path-count row per i (sum over k of u(i,k) fixed at flow) follows
+//   the disjoint rows; the degree rows bound by z1; a last row sums y of every spare split edge
+//   (type 4) minus z2, fixed at 0.
+// - shift_edges_only: y only for the shift edges (ids F+S..E-1, y(g) = E·F·S+(g-F-S)+1, z after
+//   them); use-link and use-needs-a-path rows for shift edges only, and a degree row only for a
+//   node that a shift edge enters, counting shift edges only.
+struct RepairIlpForm {
+  std::vector<char> spare_paths;
+  int flow = 0;
+  bool shift_edges_only = false;
+};
+MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges,
+                             const RepairIlpForm& form = RepairIlpForm());
 
 // The edges of the path from functional TSV i's out-node F+S+i to spare k's out-node 2F+S+k
 // among the edges that the solution's x(i,k,·) columns choose (value above 0.5), ids
