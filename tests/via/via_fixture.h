@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/circuit.h"
+#include "via/demand.h"
 #include "via/signalvia.h"
+#include "via/vialist.h"
 
 namespace fptest {
 
@@ -29,8 +31,8 @@ class ViaDesign {
         free(p);
         p = nx;
       }
-      delete[] n->viaa;
-      delete[] n->neta;
+      free(n->viaa);
+      free(n->neta);
       free(n);
     }
     for (PIN* p : pads) free(p);
@@ -122,6 +124,55 @@ inline FPPARAMETERS GridParams(int set, int gx, int gy, double sx, double sy) {
   p.sv_sizey = sy;
   return p;
 }
+
+// A design of `tiers` tiers on a gx x gy grid of 10 x 10 cells whose capacities on every tier
+// above 0 are given column by column (caps[x * gy + y]); block t+1 sits on tier t for the nets'
+// pins. The test adds nets, then Build() makes the grid, the via lists and the expected demand.
+struct GridWorld {
+  GridWorld(int gx_, int gy_, const std::vector<int>& caps, int tiers_ = 2)
+      : d(10.0 * gx_, 10.0 * gy_), gx(gx_), gy(gy_), tiers(tiers_), caps_(caps), la_sv_num(tiers_ > 0 ? tiers_ : 1, 0) {
+    for (int t = 0; t < tiers; t++) d.AddBlock(0, 0, 1, 1, t);
+  }
+  ~GridWorld() {
+    FreeSubNet(multi);
+    FreeViaList(layervia, tiers);
+    free(layervia);
+    FreeSigGrid(grid, &dim);
+  }
+  GridWorld(const GridWorld&) = delete;
+  GridWorld& operator=(const GridWorld&) = delete;
+
+  // A two-tier net between a pad at (x0, y0) and a pin of the tier-1 block at (x1, y1).
+  NET* Net(double x0, double y0, double x1, double y1) { return d.AddNet({{0, x0, y0}, {2, x1, y1}}); }
+  void Build() {
+    FPPARAMETERS p = GridParams(0, gx, gy, 0, 0);
+    dim.layer = tiers;
+    grid = BuildGridsForViaPlanning(d.design, &dim, &p);
+    for (int t = 1; t < tiers; t++)
+      for (int x = 0; x < gx; x++)
+        for (int y = 0; y < gy; y++) grid[t][x][y]->ws = caps_[static_cast<size_t>(x * gy + y)] * 25.0 + 1.0;
+    la_cap.assign(static_cast<size_t>(tiers), 0);
+    BLOCK* keep = d.design->p_blk;
+    d.design->p_blk = nullptr;  // capacities come from the ws values set above
+    CalWSDistribution(d.design, tiers, grid, &dim, la_cap.data());
+    d.design->p_blk = keep;
+    testing::internal::CaptureStdout();
+    layervia = ConstructViaListForLayers(d.design->p_inet, tiers, la_sv_num.data(), multi);
+    testing::internal::GetCapturedStdout();
+    SetExpectedValueForGridVia(multi, grid, &dim, tiers);
+  }
+  SIGGRID* Cell(int x, int y, int t = 1) { return grid[t][x][y]; }
+
+  ViaDesign d;
+  int gx, gy, tiers;
+  std::vector<int> caps_;
+  SGDIM dim{};
+  SIGGRID**** grid = nullptr;
+  SIGVIA** layervia = nullptr;
+  NETLIST* multi = nullptr;
+  std::vector<int> la_sv_num;
+  std::vector<int> la_cap;
+};
 
 }  // namespace fptest
 

@@ -1,0 +1,352 @@
+#include "via/assign.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "core/random.h"
+#include "via/demand.h"
+#include "via/vialist.h"
+
+namespace {
+
+typedef GRAPH<leda_pnode, leda_pedge> FlowGraph;
+
+struct Point {
+  double x, y;
+};
+
+Point Centre(const SIGGRID* c) { return {c->x + c->dx / 2, c->y + c->dy / 2}; }
+
+// Half-perimeter of a sub-net's stored pin box extended by the given points (at least one, so
+// an empty pin box becomes a point).
+double ExtendedHalfPerimeter(const NET* sub, const Point* pts, int n) {
+  double min_x = sub->min_x, min_y = sub->min_y, max_x = sub->max_x, max_y = sub->max_y;
+  for (int i = 0; i < n; i++) {
+    if (pts[i].x < min_x) min_x = pts[i].x;
+    if (pts[i].y < min_y) min_y = pts[i].y;
+    if (pts[i].x > max_x) max_x = pts[i].x;
+    if (pts[i].y > max_y) max_y = pts[i].y;
+  }
+  return (max_x - min_x) + (max_y - min_y);
+}
+
+// The per-layer work of one assignment: nodes, edges with capacity and cost, the flow.
+class LayerNetwork {
+ public:
+  LayerNetwork() : cap_(G_), cost_(G_), flow_(G_) {}
+
+  node NewNode(NODETYPE t, SIGGRID* cell, SIGVIA* via) {
+    leda_pnode p;
+    p.utype = t;
+    if (cell != nullptr) p.u.p_grid = cell;
+    if (via != nullptr) p.u.p_via = via;
+    p.id = G_.number_of_nodes();
+    return G_.new_node(p);
+  }
+  edge NewEdge(node v, node w, int cap, int cost) {
+    leda_pedge p;
+    p.sp = v;
+    p.ep = w;
+    p.cap = cap;
+    p.cost = cost;
+    edge e = G_.new_edge(v, w, p);
+    cap_[e] = cap;
+    cost_[e] = cost;
+    return e;
+  }
+  int Solve(node s, node t) { return MIN_COST_MAX_FLOW(G_, s, t, cap_, cost_, flow_); }
+  int Flow(edge e) const { return flow_[e]; }
+  int Cost(edge e) const { return cost_[e]; }
+  const FlowGraph& G() const { return G_; }
+  void Clear() { G_.clear(); }
+
+ private:
+  FlowGraph G_;
+  edge_array<int> cap_, cost_, flow_;
+};
+
+[[noreturn]] void OutOfMemory(const char* line) {
+  fputs(line, stdout);
+  exit(1);
+}
+
+// The defect-cluster centres of layer la: a Poisson count (at most the functional TSVs) of
+// distinct functional TSVs, each drawn until one is not yet a centre.
+void ChooseCentres(int la) {
+  const int n = f_TSV_num[la];
+  int count = possion(n, defect_pro);
+  if (count > n) count = n;
+  cluster_center_num[la] = count;
+  if (count <= 0) return;
+  faultFtsv[la].assign(static_cast<size_t>(count), FaultFTSV{0.0, 0.0, 0});
+  for (int r = 0; r < count; r++) {
+    SIGVIA* v;
+    do {
+      v = f_TSV[la][static_cast<size_t>(genrand_int31() % n)];
+    } while (v->center != 0);
+    v->pro *= 3;
+    v->center = 1;
+    faultFtsv[la][static_cast<size_t>(r)] = FaultFTSV{v->x, v->y, r};
+  }
+}
+
+// One via layer with vias: network, flow, functional and spare TSVs, centres, report.
+// Returns the layer's flow value.
+int AssignLayer(LayerNetwork& net, int la, SIGVIA* head, int vias, SIGGRID**** p_sgrid, SGDIM* p_gdim) {
+  const int gx = p_gdim->grid_x, gy = p_gdim->grid_y;
+  SIGGRID*** grid = p_sgrid[la];
+  std::vector<node> cell_node(static_cast<size_t>(gx) * gy, nil);
+  std::vector<node> via_node(static_cast<size_t>(vias), nil);
+  double total_cost = 0;
+  int layer_cap = 0, cell_nodes = 0;
+
+  node s = net.NewNode(SOURCEND, nullptr, nullptr);
+  node t = net.NewNode(SINKND, nullptr, nullptr);
+  for (int x = 0; x < gx; x++) {
+    for (int y = 0; y < gy; y++) {
+      SIGGRID* c = grid[x][y];
+      if (c->via_cap <= 0) continue;
+      c->via_num = 0;
+      node cn = net.NewNode(GRIDND, c, nullptr);
+      cell_node[static_cast<size_t>(x) * gy + y] = cn;
+      cell_nodes++;
+      layer_cap += c->via_cap;
+      const int segs = c->via_cap < vias ? c->via_cap : vias;
+      for (int k = 0; k < segs; k++) {
+        node sn = net.NewNode(GRIDND, c, nullptr);
+        net.NewEdge(cn, sn, 1, SegmentCost(k, segs));
+        net.NewEdge(sn, t, 1, 0);
+      }
+    }
+  }
+  if (layer_cap < vias) {
+    printf("Warning: The inter-layer via resource on layer %d is not enough!\n", la);
+    exit(1);
+  }
+
+  for (SIGVIA* v = head; v != nullptr; v = v->p_nxt) {
+    int c1, c2, r1, r2;
+    CandidatePositionRange(v, p_sgrid, &c1, &c2, &r1, &r2, p_gdim, 1.0);
+    node vn = net.NewNode(VIAND, nullptr, v);
+    via_node.at(static_cast<size_t>(v->id)) = vn;
+    net.NewEdge(s, vn, 1, 0);
+    int candidates = 0;
+    for (int x = c1; x <= c2; x++) {
+      for (int y = r1; y <= r2; y++) {
+        node cn = cell_node[static_cast<size_t>(x) * gy + y];
+        if (cn == nil) continue;
+        net.NewEdge(vn, cn, 1, CalEdgeCostModified(v, grid[x][y]));
+        candidates++;
+      }
+    }
+    if (candidates == 0) printf("Warning: Some via has no candidate position!\n");
+  }
+
+  const int value = net.Solve(s, t);
+
+  // Functional TSVs, in via id order.
+  for (int id = 0; id < vias; id++) {
+    node vn = via_node[static_cast<size_t>(id)];
+    if (vn == nil) continue;
+    edge e;
+    forall_out_edges(e, vn) {
+      if (net.Flow(e) < 1) continue;
+      const leda_pnode& tp = net.G().inf(target(e));
+      if (tp.utype != GRIDND) {
+        printf("Error:Something is wrong (during the inter-layer assignment)!\n");
+        continue;
+      }
+      SIGVIA* v = net.G().inf(vn).u.p_via;
+      SIGGRID* c = tp.u.p_grid;
+      v->p_grid = c;
+      total_cost += static_cast<double>(net.Flow(e)) * net.Cost(e);
+      v->x = c->x + c->f_num * signalvia_sizex;
+      v->y = c->y + c->f_num * signalvia_sizey;
+      v->pro = defect_pro;
+      v->center = 0;
+      free(v->label);
+      free(v->connect);
+      v->label = CallocOrExit<int>(Ngs > 0 ? Ngs : 0, "Failed to allocate memories (functional TSV label)!");
+      v->connect = CallocOrExit<int>(Ngs > 0 ? Ngs : 0, "Failed to allocate memories (functional TSV connect)!");
+      v->num_count = 0;
+      c->f_num += 1;
+      f_TSV[la].push_back(v);
+    }
+  }
+  f_TSV_num[la] = static_cast<int>(f_TSV[la].size());
+
+  // Vias per cell: the flow leaving its cell node.
+  for (int k = 0; k < gx * gy; k++) {
+    node cn = cell_node[static_cast<size_t>(k)];
+    if (cn == nil) continue;
+    edge e;
+    forall_out_edges(e, cn) net.G().inf(cn).u.p_grid->via_num += net.Flow(e);
+  }
+
+  const double congestion = CalViaCongCost(p_sgrid, p_gdim, la, cell_nodes);
+
+  // Spare TSVs: the free slots, at the cell centres.
+  for (int x = 0; x < gx; x++) {
+    for (int y = 0; y < gy; y++) {
+      SIGGRID* c = grid[x][y];
+      if (c->via_cap <= 0) continue;
+      for (int k = c->via_num; k < c->via_cap; k++) {
+        SIGSTSV* sp = new (std::nothrow) SIGSTSV();
+        STSVLIST* node_s = new (std::nothrow) STSVLIST();
+        if (sp == nullptr || node_s == nullptr) OutOfMemory("Failed to allocate memories (STSV Node)!\n");
+        const int m = static_cast<int>(s_TSV[la].size());
+        sp->id = m;
+        sp->tsv_x = c->x + c->dx / 2;
+        sp->tsv_y = c->y + c->dy / 2;
+        sp->pro = defect_pro;
+        sp->dx = c->dx;
+        sp->dy = c->dy;
+        s_TSV[la].push_back(sp);
+        node_s->id = m;
+        node_s->s_nxt = c->s_nxt;
+        c->s_nxt = node_s;
+      }
+    }
+  }
+  s_TSV_num[la] = static_cast<int>(s_TSV[la].size());
+
+  ChooseCentres(la);
+
+  printf("[LAYER_%d] [Via inserted: %d (Total:%d, layer_cap:%d) cost:%.2f\n", la, value, head->id + 1, layer_cap,
+         total_cost);
+  printf("Via Congestion Cost:%.2f\n", congestion);
+  printf("Mincost-Maxflow Model:\nThe number of nodes:%d\n", net.G().number_of_nodes());
+  printf("The number of edges:%d.]\n", net.G().number_of_edges());
+  if (f_TSV_num[la] < vias) printf("Warning: %d of %d vias on layer %d have no cell\n", vias - f_TSV_num[la], vias, la);
+  net.Clear();
+  return value;
+}
+
+}  // namespace
+
+int SegmentCost(int k, int s) {
+  if (k == s - 1) return 2;
+  return static_cast<int>(10.0 * std::exp(static_cast<double>(k + 1) / s));
+}
+
+int SignalViaAssignment(SIGVIA** layervia, int* la_sv_num, int* /*la_cap*/, int tier_no, SIGGRID**** p_sgrid,
+                        SGDIM* p_gdim, NET* p_net_head) {
+  int total = 0;
+  int la = 0;
+  try {
+    FreeViaTables();
+    const size_t n = static_cast<size_t>(tier_no > 0 ? tier_no : 0);
+    f_TSV.assign(n, {});
+    s_TSV.assign(n, {});
+    faultFtsv.assign(n, {});
+    f_TSV_num.assign(n, 0);
+    s_TSV_num.assign(n, 0);
+    cluster_center_num.assign(n, 0);
+
+    LayerNetwork net;
+    printf("Begin min-cost max-flow based assignment ...\n");
+    const long start = GetCpuTime();
+    for (la = 1; la < tier_no; la++) {
+      if (layervia[la] == nullptr) continue;
+      total += AssignLayer(net, la, layervia[la], la_sv_num[la], p_sgrid, p_gdim);
+    }
+    la = 0;
+    printf("[TOTAL][Time:%.2f\n", (GetCpuTime() - start) / 1000.0);
+    const double w = CalNetLength(p_net_head, false);
+    if (lm_upper_bound > w) {
+      ub_change = true;
+      lm_upper_bound = w;
+    }
+    printf("Ftsv Num:%d\n", total);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory("Failed to allocate memories (via assignment)!\n");
+  } catch (const std::exception& ex) {
+    printf("Error: the via assignment failed on layer %d: %s\n", la, ex.what());
+    exit(1);
+  }
+  return total;
+}
+
+int CalEdgeCostModified(SIGVIA* p_via, SIGGRID* p_grid) {
+  if (p_via == nullptr || p_grid == nullptr) {
+    printf("Warning: Null Pointer\n");
+    return 0;
+  }
+  const NET* net = p_via->neta[0];
+  const int i = p_via->layer - net->viaa[0]->layer;
+  const NET* below = net->neta[i];
+  Point pts[2] = {Centre(p_grid), {0, 0}};
+  int n = 1;
+  if (below->sv_num == 2 && below->viaa[0]->p_grid != nullptr) pts[n++] = Centre(below->viaa[0]->p_grid);
+  int cost = static_cast<int>(ExtendedHalfPerimeter(below, pts, n));
+  if (net->sv_num == i + 1) cost += static_cast<int>(ExtendedHalfPerimeter(net->neta[i + 1], pts, 1));
+  return cost;
+}
+
+double EdgeCost(NET* p_o_net, SIGGRID* p_grid, SIGGRID* p_gridp, int via_no) {
+  if (p_grid == nullptr) {
+    printf("Warning: Null Pointer\n");
+    return 0.0;
+  }
+  const NET* below = p_o_net->neta[via_no];
+  Point pts[2] = {Centre(p_grid), {0, 0}};
+  int n = 1;
+  if (p_gridp != nullptr) pts[n++] = Centre(p_gridp);
+  double cost = ExtendedHalfPerimeter(below, pts, n);
+  if (p_o_net->sv_num == via_no + 1) cost += ExtendedHalfPerimeter(p_o_net->neta[via_no + 1], pts, 1);
+  return cost;
+}
+
+int cmp(const int& d1, const int& d2) {
+  if (d1 < d2) return 1;
+  if (d1 == d2) return 0;
+  return -1;
+}
+
+double CalViaCongCost(SIGGRID**** p_sgrid, SGDIM* p_gdim, int la, int grid_cnt) {
+  int n = static_cast<int>(std::ceil(0.1 * grid_cnt));
+  list<int> nums;
+  for (int x = 0; x < p_gdim->grid_x; x++) {
+    for (int y = 0; y < p_gdim->grid_y; y++) {
+      if (p_sgrid[la][x][y]->via_num > 0) nums.append(p_sgrid[la][x][y]->via_num);
+    }
+  }
+  nums.sort(cmp);
+  if (n > nums.size()) n = nums.size();
+  if (n <= 0) return 0.0;
+  double sum = 0;
+  for (int i = 0; i < n; i++) sum += nums.contents(nums.get_item(i));
+  return sum / n;
+}
+
+int possion(int capacity, double p) {
+  const double lambda = capacity * p;
+  const double u = (genrand_int31() % 100000) / 100000.0;
+  double term = std::exp(-lambda);
+  double F = term;
+  int k = 0;
+  if (term > 0.0) {
+    while (u >= F) {
+      k += 1;
+      term *= lambda / k;
+      const double before = F;
+      F += term;
+      if (F == before && k > lambda) break;  // the tail adds nothing more: F has converged
+    }
+    return k;
+  }
+  // e^-lambda underflows: the same search with the terms kept as logarithms.
+  double log_term = -lambda;
+  while (u >= F) {
+    k += 1;
+    log_term += std::log(lambda / k);
+    const double before = F;
+    F += std::exp(log_term);
+    if (F == before && k > lambda) break;
+  }
+  return k;
+}

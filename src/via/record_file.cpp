@@ -1,0 +1,18 @@
+#include "via/record_file.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+bool AppendRecord(const char* path, const char* mode, const char* format, ...) {
+  FILE* fp = fopen(path, mode);
+  if (fp == nullptr) {
+    printf("Warning: Cannot open %s; record skipped\n", path);
+    return false;
+  }
+  va_list ap;
+  va_start(ap, format);
+  vfprintf(fp, format, ap);
+  va_end(ap);
+  fclose(fp);
+  return true;
+}

@@ -1,0 +1,11 @@
+// Appending one record to a via-planning record file: the file is opened in the given append
+// mode, written and closed. A file that cannot be opened is named on standard output and the
+// record is skipped (the run goes on).
+#ifndef FP_VIA_RECORD_FILE_H
+#define FP_VIA_RECORD_FILE_H
+
+// Returns false when the file could not be opened.
+bool AppendRecord(const char* path, const char* mode, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+#endif
