@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <new>
 #include <vector>
@@ -14,6 +15,15 @@
 namespace {
 
 typedef GRAPH<leda_pnode, leda_pedge> FlowGraph;
+
+std::vector<ViaLayerStats> last_stats;
+
+// CPU time of the calling thread in milliseconds.
+double CpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
 
 struct Point {
   double x, y;
@@ -34,11 +44,10 @@ double ExtendedHalfPerimeter(const NET* sub, const Point* pts, int n) {
   return (max_x - min_x) + (max_y - min_y);
 }
 
-// The per-layer work of one assignment: nodes, edges with capacity and cost, the flow.
+// The per-layer work of one assignment: nodes, edges with their capacity and cost in creation
+// order (copied into the flow's edge arrays once the network is complete), the flow.
 class LayerNetwork {
  public:
-  LayerNetwork() : cap_(G_), cost_(G_), flow_(G_) {}
-
   node NewNode(NODETYPE t, SIGGRID* cell, SIGVIA* via) {
     leda_pnode p;
     p.utype = t;
@@ -54,19 +63,34 @@ class LayerNetwork {
     p.cap = cap;
     p.cost = cost;
     edge e = G_.new_edge(v, w, p);
-    cap_[e] = cap;
-    cost_[e] = cost;
+    caps_.push_back(cap);
+    costs_.push_back(cost);
     return e;
   }
-  int Solve(node s, node t) { return MIN_COST_MAX_FLOW(G_, s, t, cap_, cost_, flow_); }
+  int Solve(node s, node t) {
+    edge_array<int> cap(G_), cost(G_);
+    edge e;
+    size_t i = 0;
+    forall_edges(e, G_) {
+      cap[e] = caps_[i];
+      cost[e] = costs_[i];
+      i++;
+    }
+    return MIN_COST_MAX_FLOW(G_, s, t, cap, cost, flow_);
+  }
   int Flow(edge e) const { return flow_[e]; }
-  int Cost(edge e) const { return cost_[e]; }
+  int Cost(edge e) const { return static_cast<int>(G_.inf(e).cost); }  // the payload holds the cost
   const FlowGraph& G() const { return G_; }
-  void Clear() { G_.clear(); }
+  void Clear() {
+    G_.clear();
+    caps_.clear();
+    costs_.clear();
+  }
 
  private:
   FlowGraph G_;
-  edge_array<int> cap_, cost_, flow_;
+  std::vector<int> caps_, costs_;
+  edge_array<int> flow_;
 };
 
 [[noreturn]] void OutOfMemory(const char* line) {
@@ -103,6 +127,8 @@ int AssignLayer(LayerNetwork& net, int la, SIGVIA* head, int vias, SIGGRID**** p
   std::vector<node> via_node(static_cast<size_t>(vias), nil);
   double total_cost = 0;
   int layer_cap = 0, cell_nodes = 0;
+  ViaLayerStats stats{la, vias, 0, 0, 0.0, 0.0};
+  const double build_start = CpuMs();
 
   node s = net.NewNode(SOURCEND, nullptr, nullptr);
   node t = net.NewNode(SINKND, nullptr, nullptr);
@@ -146,7 +172,13 @@ int AssignLayer(LayerNetwork& net, int la, SIGVIA* head, int vias, SIGGRID**** p
     if (candidates == 0) printf("Warning: Some via has no candidate position!\n");
   }
 
+  stats.build_ms = CpuMs() - build_start;
+  const double solve_start = CpuMs();
   const int value = net.Solve(s, t);
+  stats.solve_ms = CpuMs() - solve_start;
+  stats.nodes = net.G().number_of_nodes();
+  stats.edges = net.G().number_of_edges();
+  last_stats.push_back(stats);
 
   // Functional TSVs, in via id order.
   for (int id = 0; id < vias; id++) {
@@ -228,6 +260,8 @@ int AssignLayer(LayerNetwork& net, int la, SIGVIA* head, int vias, SIGGRID**** p
 
 }  // namespace
 
+const std::vector<ViaLayerStats>& LastAssignmentStats() { return last_stats; }
+
 int SegmentCost(int k, int s) {
   if (k == s - 1) return 2;
   return static_cast<int>(10.0 * std::exp(static_cast<double>(k + 1) / s));
@@ -238,6 +272,7 @@ int SignalViaAssignment(SIGVIA** layervia, int* la_sv_num, int* /*la_cap*/, int 
   int total = 0;
   int la = 0;
   try {
+    last_stats.clear();
     FreeViaTables();
     const size_t n = static_cast<size_t>(tier_no > 0 ? tier_no : 0);
     f_TSV.assign(n, {});

@@ -7,6 +7,8 @@
 #ifndef FP_VIA_ASSIGN_H
 #define FP_VIA_ASSIGN_H
 
+#include <vector>
+
 #include "core/circuit.h"
 #include "via/signalvia.h"
 
@@ -20,6 +22,14 @@
 // graph layer reports an error. la_cap is not read (the test counts positive capacities).
 int SignalViaAssignment(SIGVIA** layervia, int* la_sv_num, int* la_cap, int tier_no, SIGGRID**** p_sgrid,
                         SGDIM* p_gdim, NET* p_net_head);
+
+// Size and times of one layer's network in the last SignalViaAssignment call (for benchmarks):
+// vias, nodes, edges, the CPU milliseconds to build the network and to solve the flow.
+struct ViaLayerStats {
+  int layer, vias, nodes, edges;
+  double build_ms, solve_ms;
+};
+const std::vector<ViaLayerStats>& LastAssignmentStats();
 
 // Wire cost of the via at the centre of the cell: the half-perimeter, truncated, of the
 // sub-net below with the centre (and the centre of the sub-net's lower via's cell, when it is a

@@ -245,7 +245,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
         int cap = static_cast<int>(c->ws / sigvia_size);  // toward zero
         if (cap > 4) cap = 4;
         c->via_cap = cap;
-        la_cap[t] += cap;
+        if (cap > 0) la_cap[t] += cap;  // an overfull cell holds no via
       }
     }
   }

@@ -195,7 +195,8 @@ void GridStep(SIGGRID**** p_sgrid, int tier, double* sx, double* sy);
 // grid; returns 0. Indexes outside the grid are clamped into it after the error line.
 int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim);
 // Free area of every cell (blocks of the design's block list), its via capacity, and
-// la_cap[t] = the sum of tier t's via capacities (negative cells included).
+// la_cap[t] = the via slots of tier t: the sum of its positive cell capacities (a cell that the
+// blocks overfill has a negative capacity but holds no via, so it takes no slot from the others).
 void CalWSDistribution(BLOCK* p_blk_head, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_sdim, int* la_cap);
 // Frees every cell with its spare list, the columns, the tier arrays and the top array (null
 // entries skipped, freed entries set null). Returns 0. The caller's pointer dangles afterwards.

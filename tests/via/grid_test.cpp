@@ -195,12 +195,12 @@ TEST(ViaGrid, ViaCapacityTruncatesTowardZeroAndCapsAtFour) {
   int want_sum = 0;
   for (int x = 0; x < 8; x++) {
     g[1][x][0]->ws = cases[x].ws;
-    want_sum += cases[x].cap;
+    want_sum += cases[x].cap > 0 ? cases[x].cap : 0;
   }
   int la_cap[2] = {-7, -7};
   CalWSDistribution(d.design, 2, g, &dim, la_cap);
   for (int x = 0; x < 8; x++) EXPECT_EQ(g[1][x][0]->via_cap, cases[x].cap) << "ws " << cases[x].ws;
-  EXPECT_EQ(la_cap[1], want_sum);  // negative capacities count
+  EXPECT_EQ(la_cap[1], want_sum);  // the slots: negative capacities take none away
   EXPECT_EQ(la_cap[0], 8 * 4);     // 100 units each: four slots
   // The run's via size scaled by n_f^2 divides the same way.
   sigvia_size = 100.0;

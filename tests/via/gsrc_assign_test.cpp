@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "common/fp_test_util.h"
+#include "common/gsrc_floorplan.h"
 #include "core/globals.h"
 #include "via/assign.h"
 #include "via/demand.h"
 #include "via/signalvia.h"
 #include "via/vialist.h"
-#include "gsrc_floorplan.h"
 
 namespace {
 

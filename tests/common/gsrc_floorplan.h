@@ -1,10 +1,11 @@
 // A real GSRC circuit floorplanned in-process as the run driver does it, up to the hand-over to
-// via planning: blocks placed with their tiers, the chip size set, pin positions current. The
-// caller runs in a scratch directory holding the circuit as "n100" and "n100-fp/".
-#ifndef FP_TESTS_VIA_GSRC_FLOORPLAN_H
-#define FP_TESTS_VIA_GSRC_FLOORPLAN_H
+// via planning: blocks placed with their tiers, the chip size set, pin positions current. For
+// tests and benchmarks; the working directory holds the circuit as "n100", "fl.prm" and "n100-fp/".
+#ifndef FP_TESTS_COMMON_GSRC_FLOORPLAN_H
+#define FP_TESTS_COMMON_GSRC_FLOORPLAN_H
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,11 @@ inline BLOCK* FloorplanInProcess(unsigned long seed, FPPARAMETERS* prm) {
   design->name = static_cast<char*>(calloc(5, 1));
   strcpy(design->name, "n100");
   NORMPARA* np = static_cast<NORMPARA*>(calloc(1, sizeof(NORMPARA)));
-  testing::internal::CaptureStdout();
+  fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int null_fd = open("/dev/null", O_WRONLY);
+  dup2(null_fd, STDOUT_FILENO);
+  close(null_fd);
   InputGSRCFiles(infile, lib, design, np, prm);
   BuildIndexArrays(design);
   SetSearchDefaults(prm, design->blk_no);
@@ -56,7 +61,9 @@ inline BLOCK* FloorplanInProcess(unsigned long seed, FPPARAMETERS* prm) {
   SetPinPositions(design, prm);
   RunFloorplan(design, lib, np, prm);
   SetNetLength(blka, neta, pada, 1, prm);  // pin positions of the final placement
-  testing::internal::GetCapturedStdout();
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
   unsetenv("FLOORPLANNER_SEED");
   return design;
 }

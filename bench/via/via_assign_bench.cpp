@@ -1,0 +1,93 @@
+// The via assignment on the real GSRC circuits n100, n200 and n300, each floorplanned once on 2
+// and on 4 tiers with examples/fl.prm.fast (fewer moves, seed 1), then planned on grids of 20 x 20
+// to 80 x 80 cells: per via layer the vias, the network's nodes and edges, the time to build it
+// and the time of the flow (CPU milliseconds); and for comparison the floorplan's CPU time.
+// A grid with fewer slots than a layer's vias is reported as such (the assignment would end the
+// run). Prints one table; takes no arguments.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/gsrc_floorplan.h"
+#include "core/globals.h"
+#include "via/assign.h"
+#include "via/demand.h"
+#include "via/signalvia.h"
+#include "via/vialist.h"
+
+namespace {
+
+void Copy(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+}
+
+// Runs the assignment on grid g x g and prints its rows.
+void PlanOn(const char* circuit, int tiers, BLOCK* design, int g) {
+  FPPARAMETERS prm{};
+  prm.sv_gridx = prm.sv_gridy = g;
+  SGDIM dim{};
+  dim.layer = tier_no;
+  SIGGRID**** grid = BuildGridsForViaPlanning(design, &dim, &prm);
+  std::vector<int> la_cap(static_cast<size_t>(tier_no)), la_sv_num(static_cast<size_t>(tier_no));
+  CalWSDistribution(design, tier_no, grid, &dim, la_cap.data());
+  NETLIST* multi = nullptr;
+  fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int null_fd = open("/dev/null", O_WRONLY);
+  dup2(null_fd, STDOUT_FILENO);
+  close(null_fd);
+  SIGVIA** layervia = ConstructViaListForLayers(design->p_inet, tier_no, la_sv_num.data(), multi);
+  SetExpectedValueForGridVia(multi, grid, &dim, tier_no);
+  bool enough = true;
+  for (int la = 1; la < tier_no; la++) enough = enough && la_cap[static_cast<size_t>(la)] >= la_sv_num[static_cast<size_t>(la)];
+  if (enough) SignalViaAssignment(layervia, la_sv_num.data(), la_cap.data(), tier_no, grid, &dim, design->p_inet);
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  if (!enough) {
+    printf("%-5s %5d %5dx%-3d | too few slots for the vias of some layer\n", circuit, tiers, g, g);
+  } else {
+    for (const ViaLayerStats& s : LastAssignmentStats())
+      printf("%-5s %5d %5dx%-3d | %5d %5d %7d %8d | %8.2f %8.2f\n", circuit, tiers, g, g, s.layer, s.vias,
+             s.nodes, s.edges, s.build_ms, s.solve_ms);
+  }
+  FreeVek();
+  FreeSubNet(multi);
+  FreeViaList(layervia, tier_no);
+  free(layervia);
+  FreeSigGrid(grid, &dim);
+}
+
+}  // namespace
+
+int main() {
+  char tmpl[] = "/tmp/via_bench.XXXXXX";
+  if (mkdtemp(tmpl) == nullptr) return 1;
+  const std::string dir = tmpl;
+  if (chdir(dir.c_str()) != 0) return 1;
+  mkdir("n100-fp", 0755);
+  printf("circuit tiers   grid | layer  vias   nodes    edges | build ms solve ms\n");
+  for (const char* circuit : {"n100", "n200", "n300"}) {
+    for (const char* ext : {".blocks", ".pl", ".nets"})
+      Copy(std::string(FP_TEST_DATA_DIR) + "/gsrc/" + circuit + ext, std::string("n100") + ext);
+    for (int tiers : {2, 4}) {
+      std::ofstream(std::string("fl.prm")) << fptest::FastPrm(tiers, 100);
+      FPPARAMETERS prm{};
+      const long t0 = GetCpuTime();
+      BLOCK* design = fptest::FloorplanInProcess(1, &prm);
+      printf("%-5s %5d  floorplan %.2f s CPU\n", circuit, tiers, (GetCpuTime() - t0) / 1000.0);
+      for (int g : {20, 40, 60, 80}) PlanOn(circuit, tiers, design, g);
+    }
+  }
+  std::string cmd = "rm -rf '" + dir + "'";
+  return system(cmd.c_str()) == 0 ? 0 : 1;
+}
