@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "common/fp_test_util.h"
 #include "core/random.h"
 #include "fault/repair_graph.h"
+#include "fault/repair_heuristic.h"
 #include "fault/tables.h"
 
 namespace faulttest {
@@ -169,6 +171,113 @@ inline Graph RandomGraph(unsigned& state, int F, int S, int percent) {
     for (int j = 0; j < F + S; ++j)
       if (static_cast<int>(next() % 100) < percent) g.edges.push_back({i, j});
   return g;
+}
+
+// ---- Checks of the written paths (against the split graph in edgeData) ----
+
+struct FlowLine {
+  int ftsv, spare_node, edge;
+};
+
+// Parses the flow lines after the last "\n\n\n" of an exact flow file.
+inline std::vector<FlowLine> LastFlowBlock(const std::string& text) {
+  std::size_t at = text.rfind("\n\n\n");
+  EXPECT_NE(at, std::string::npos);
+  std::istringstream in(text.substr(at + 3));
+  std::vector<FlowLine> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    FlowLine f;
+    EXPECT_EQ(sscanf(line.c_str(), "FtsvId:%d, SplitStsvId:%d, EdgeId:%d", &f.ftsv, &f.spare_node, &f.edge), 3)
+        << line;
+    lines.push_back(f);
+  }
+  return lines;
+}
+
+// Checks that the listed edges of every (FTSV, spare) form a path of the split graph from the
+// FTSV's out-node to the spare's out-node, that an FTSV's paths share no in-node, and returns
+// the largest number of distinct listed edges entering one node.
+inline int CheckPathsAndDegree(const Graph& g, const std::vector<FlowLine>& lines) {
+  const int F = g.F, S = g.S;
+  std::map<std::pair<int, int>, std::vector<int>> paths;
+  for (const FlowLine& f : lines) paths[{f.ftsv, f.spare_node}].push_back(f.edge);
+  EXPECT_EQ(static_cast<int>(paths.size()), F * S);
+  std::set<int> used;
+  for (int i = 0; i < F; ++i) {
+    std::set<int> nodes_of_i;
+    for (int k = 0; k < S; ++k) {
+      const std::vector<int>& ids = paths[{i, 2 * F + S + k}];
+      EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+      // Walk from the out-node of i using each listed edge once.
+      std::multiset<int> left(ids.begin(), ids.end());
+      int v = F + S + i;
+      while (!left.empty()) {
+        auto it = std::find_if(left.begin(), left.end(), [&](int e) { return edgeData[e].source == v; });
+        if (it == left.end()) break;
+        v = edgeData[*it].end;
+        if (v < F + S) {
+          EXPECT_TRUE(nodes_of_i.insert(v).second) << "FTSV " << i << " passes node " << v << " twice";
+        }
+        used.insert(*it);
+        left.erase(it);
+      }
+      EXPECT_TRUE(left.empty()) << "FTSV " << i << " spare " << k << ": edges off the path";
+      EXPECT_EQ(v, 2 * F + S + k) << "FTSV " << i << " spare " << k << ": path does not end at the spare";
+    }
+  }
+  std::map<int, int> indeg;
+  for (int e : used) indeg[edgeData[e].end]++;
+  int d = 0;
+  for (const auto& kv : indeg) d = std::max(d, kv.second);
+  return d;
+}
+
+// Paths of the last block of a heuristic flow file: [i][k] lists in file order.
+inline RepairPaths LastHeuristicPaths(const std::string& text, int F, int S) {
+  RepairPaths paths(F, std::vector<std::vector<int>>(S));
+  std::size_t at = text.rfind("\n\n\n");
+  EXPECT_NE(at, std::string::npos);
+  std::istringstream in(text.substr(at + 3));
+  std::string line;
+  while (std::getline(in, line)) {
+    int i, node, e;
+    EXPECT_EQ(sscanf(line.c_str(), "FtsvId:%d,SplitStsvId:%d,EdgeId:%d", &i, &node, &e), 3) << line;
+    paths[i][node - (2 * F + S)].push_back(e);
+  }
+  return paths;
+}
+
+// Checks every path against the split graph in edgeData: read backwards it is a chain from
+// in-node i through i's out-node to the spare's out-node; the paths of one FTSV share no node
+// but i. Returns the largest number of distinct path edges entering one in-node.
+inline int CheckHeuristicPaths(int F, int S, const RepairPaths& paths) {
+  std::set<int> used;
+  for (int i = 0; i < F; ++i) {
+    std::set<int> nodes;
+    for (int k = 0; k < S; ++k) {
+      const std::vector<int>& p = paths[i][k];
+      if (p.empty()) continue;
+      EXPECT_GE(p.size(), 3u);
+      EXPECT_EQ(edgeData[p.back()].source, i);
+      EXPECT_EQ(edgeData[p.back()].end, F + S + i);
+      EXPECT_EQ(edgeData[p.front()].end, 2 * F + S + k);
+      for (std::size_t n = p.size() - 1; n > 0; --n) EXPECT_EQ(edgeData[p[n]].end, edgeData[p[n - 1]].source);
+      for (int e : p) {
+        used.insert(e);
+        const int v = edgeData[e].end;
+        if (v < F + S) {
+          EXPECT_TRUE(nodes.insert(v).second) << "FTSV " << i << " enters node " << v << " twice";
+        }
+      }
+    }
+  }
+  std::map<int, int> indeg;
+  for (int e : used)
+    if (edgeData[e].end < F + S) indeg[edgeData[e].end]++;
+  int d = 0;
+  for (const auto& kv : indeg) d = std::max(d, kv.second);
+  return d;
 }
 
 }  // namespace faulttest

@@ -17,55 +17,10 @@
 
 using faulttest::Graph;
 using faulttest::RunDir;
+using faulttest::CheckHeuristicPaths;
+using faulttest::LastHeuristicPaths;
 
 namespace {
-
-// Paths of the last block of a heuristic flow file: [i][k] lists in file order.
-RepairPaths LastHeuristicPaths(const std::string& text, int F, int S) {
-  RepairPaths paths(F, std::vector<std::vector<int>>(S));
-  std::size_t at = text.rfind("\n\n\n");
-  EXPECT_NE(at, std::string::npos);
-  std::istringstream in(text.substr(at + 3));
-  std::string line;
-  while (std::getline(in, line)) {
-    int i, node, e;
-    EXPECT_EQ(sscanf(line.c_str(), "FtsvId:%d,SplitStsvId:%d,EdgeId:%d", &i, &node, &e), 3) << line;
-    paths[i][node - (2 * F + S)].push_back(e);
-  }
-  return paths;
-}
-
-// Checks every path against the split graph in edgeData: read backwards it is a chain from
-// in-node i through i's out-node to the spare's out-node; the paths of one FTSV share no node
-// but i. Returns the largest number of distinct path edges entering one in-node.
-int CheckHeuristicPaths(int F, int S, const RepairPaths& paths) {
-  std::set<int> used;
-  for (int i = 0; i < F; ++i) {
-    std::set<int> nodes;
-    for (int k = 0; k < S; ++k) {
-      const std::vector<int>& p = paths[i][k];
-      if (p.empty()) continue;
-      EXPECT_GE(p.size(), 3u);
-      EXPECT_EQ(edgeData[p.back()].source, i);
-      EXPECT_EQ(edgeData[p.back()].end, F + S + i);
-      EXPECT_EQ(edgeData[p.front()].end, 2 * F + S + k);
-      for (std::size_t n = p.size() - 1; n > 0; --n) EXPECT_EQ(edgeData[p[n]].end, edgeData[p[n - 1]].source);
-      for (int e : p) {
-        used.insert(e);
-        const int v = edgeData[e].end;
-        if (v < F + S) {
-          EXPECT_TRUE(nodes.insert(v).second) << "FTSV " << i << " enters node " << v << " twice";
-        }
-      }
-    }
-  }
-  std::map<int, int> indeg;
-  for (int e : used)
-    if (edgeData[e].end < F + S) indeg[edgeData[e].end]++;
-  int d = 0;
-  for (const auto& kv : indeg) d = std::max(d, kv.second);
-  return d;
-}
 
 int NonEmpty(const RepairPaths& paths) {
   int n = 0;

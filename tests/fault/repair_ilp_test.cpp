@@ -15,66 +15,10 @@
 
 using faulttest::Graph;
 using faulttest::RunDir;
+using faulttest::CheckPathsAndDegree;
+using faulttest::LastFlowBlock;
 
 namespace {
-
-struct FlowLine {
-  int ftsv, spare_node, edge;
-};
-
-// Parses the flow lines after the last "\n\n\n" of an exact flow file.
-std::vector<FlowLine> LastFlowBlock(const std::string& text) {
-  std::size_t at = text.rfind("\n\n\n");
-  EXPECT_NE(at, std::string::npos);
-  std::istringstream in(text.substr(at + 3));
-  std::vector<FlowLine> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    FlowLine f;
-    EXPECT_EQ(sscanf(line.c_str(), "FtsvId:%d, SplitStsvId:%d, EdgeId:%d", &f.ftsv, &f.spare_node, &f.edge), 3)
-        << line;
-    lines.push_back(f);
-  }
-  return lines;
-}
-
-// Checks that the listed edges of every (FTSV, spare) form a path of the split graph from the
-// FTSV's out-node to the spare's out-node, that an FTSV's paths share no in-node, and returns
-// the largest number of distinct listed edges entering one node.
-int CheckPathsAndDegree(const Graph& g, const std::vector<FlowLine>& lines) {
-  const int F = g.F, S = g.S;
-  std::map<std::pair<int, int>, std::vector<int>> paths;
-  for (const FlowLine& f : lines) paths[{f.ftsv, f.spare_node}].push_back(f.edge);
-  EXPECT_EQ(static_cast<int>(paths.size()), F * S);
-  std::set<int> used;
-  for (int i = 0; i < F; ++i) {
-    std::set<int> nodes_of_i;
-    for (int k = 0; k < S; ++k) {
-      const std::vector<int>& ids = paths[{i, 2 * F + S + k}];
-      EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
-      // Walk from the out-node of i using each listed edge once.
-      std::multiset<int> left(ids.begin(), ids.end());
-      int v = F + S + i;
-      while (!left.empty()) {
-        auto it = std::find_if(left.begin(), left.end(), [&](int e) { return edgeData[e].source == v; });
-        if (it == left.end()) break;
-        v = edgeData[*it].end;
-        if (v < F + S) {
-          EXPECT_TRUE(nodes_of_i.insert(v).second) << "FTSV " << i << " passes node " << v << " twice";
-        }
-        used.insert(*it);
-        left.erase(it);
-      }
-      EXPECT_TRUE(left.empty()) << "FTSV " << i << " spare " << k << ": edges off the path";
-      EXPECT_EQ(v, 2 * F + S + k) << "FTSV " << i << " spare " << k << ": path does not end at the spare";
-    }
-  }
-  std::map<int, int> indeg;
-  for (int e : used) indeg[edgeData[e].end]++;
-  int d = 0;
-  for (const auto& kv : indeg) d = std::max(d, kv.second);
-  return d;
-}
 
 TEST(RepairIlp, ModelDimensionsFollowTheFormulas) {
   ResetFaultState();

@@ -1,0 +1,36 @@
+// The repair graph shipped with the bundled example run (examples/data/G_2/G_1.txt): it reads,
+// and both solvers find valid repair paths for every functional TSV to every spare.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fault/repair_graph.h"
+#include "fault/repair_heuristic.h"
+#include "fault/repair_ilp.h"
+#include "repair_fixture.h"
+
+namespace {
+
+TEST(ExampleGraph, BothSolversRepairEveryTsv) {
+  ResetFaultState();
+  faulttest::RunDir run;
+  run.Put(fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/examples/data/G_2/G_1.txt"));
+  const int exact = solve_ILP_e2();
+  ASSERT_GE(exact, 1);
+  const int heuristic = solve_heuristic_e2();
+  EXPECT_GE(heuristic, exact);
+
+  RepairGraphHeader h;
+  ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+  const faulttest::Graph g{h.ftsv_num, h.stsv_num, {}};
+  EXPECT_EQ(faulttest::CheckPathsAndDegree(g, faulttest::LastFlowBlock(run.Read("data/ILP_Flow.txt"))), exact);
+  const RepairPaths paths = faulttest::LastHeuristicPaths(run.Read("data/Heu_Flow.txt"), g.F, g.S);
+  EXPECT_EQ(faulttest::CheckHeuristicPaths(g.F, g.S, paths), heuristic);
+  for (const auto& per_ftsv : paths)
+    for (const auto& p : per_ftsv) EXPECT_FALSE(p.empty());
+  ASSERT_EQ(HeuristicUseStsv.size(), 1u);
+  EXPECT_EQ(HeuristicUseStsv[0], h.stsv_num);
+  FreeRepairGraphMatrices();
+}
+
+}  // namespace
