@@ -453,6 +453,8 @@ TEST(EdgeCost, ThreeTierNetWithAPlacedLowerVia) {
 }
 
 TEST(ViaCongestion, MeanOfTheFullestTenthOfTheCells) {
+  fptest::ScratchDir dir;
+  fptest::InDir in(dir.path());  // the via lists append their records here
   GridWorld w(10, 1, std::vector<int>(10, 4));
   w.Build();
   const int nums[10] = {0, 4, 0, 1, 0, 3, 0, 0, 0, 0};
