@@ -15,6 +15,7 @@
 #include "floorplan/fixed.h"
 #include "floorplan/objective.h"
 #include "floorplan/optimizer.h"
+#include "floorplan/qp_state.h"
 #include "floorplan/search.h"
 #include "floorplan/select.h"
 #include "floorplan/sequence.h"
@@ -220,6 +221,7 @@ void ResetRunState() {
   ResetLevelPointers();
   ResetSearchState();
   ResetObjectiveState();
+  ResetQpState();
   ResetViaState();
   ResetFaultState();
 }
