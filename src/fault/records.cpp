@@ -12,12 +12,24 @@ std::string FormatRecord(const char* fmt, ...) {
   return buf;
 }
 
-void AppendRecord(const char* path, const std::string& text) {
+namespace {
+bool data_record_written = false;
+}  // namespace
+
+bool AppendRecord(const char* path, const std::string& text) {
   FILE* fp = fopen(path, "a+");
   if (fp == nullptr) {
     printf("Cannot open %s: record not written\n", path);
-    return;
+    return false;
   }
   fputs(text.c_str(), fp);
-  fclose(fp);
+  const bool failed = ferror(fp) != 0;
+  if (fclose(fp) != 0 || failed) {
+    printf("Cannot write %s: record incomplete\n", path);
+    return false;
+  }
+  return true;
 }
+
+bool RepairDataRecordWritten() { return data_record_written; }
+void SetRepairDataRecordWritten(bool written) { data_record_written = written; }

@@ -8,7 +8,13 @@
 std::string FormatRecord(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Opens path for appending ("a+"), writes text and closes it again. A file that cannot be
-// opened is named on standard output and the record is skipped.
-void AppendRecord(const char* path, const std::string& text);
+// opened is named on standard output and the record is skipped (returns false).
+bool AppendRecord(const char* path, const std::string& text);
+
+// True when the last call of a repair solver appended its data record, which ends without a
+// line end: the caller then completes the line with "Time:%lf\n". False after a call that
+// wrote none (graph file missing or malformed, model too large, record file not writable).
+bool RepairDataRecordWritten();
+void SetRepairDataRecordWritten(bool written);
 
 #endif

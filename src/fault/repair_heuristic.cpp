@@ -166,6 +166,7 @@ int RepairUsedSpares(const RepairPaths& paths, int S) {
 }
 
 int solve_heuristic_e2() {
+  SetRepairDataRecordWritten(false);
   try {
     RepairGraphHeader h;
     if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
@@ -176,8 +177,8 @@ int solve_heuristic_e2() {
     const RepairHeuristicResult r = RunRepairHeuristic(router, order);
 
     StoreGroupResult(HeuristicUseStsv, h.group_id, RepairUsedSpares(r.paths, S));
-    AppendRecord(kHeuDataFile, FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
-                                            h.layer, h.group_id, F, S, OriEdgeNum, r.degree));
+    SetRepairDataRecordWritten(AppendRecord(kHeuDataFile, FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
+                                            h.layer, h.group_id, F, S, OriEdgeNum, r.degree)));
     std::string text = "\n\n\n";
     for (int i = 0; i < F; ++i)
       for (int k = 0; k < S; ++k)

@@ -172,6 +172,7 @@ std::vector<int> DecodeRepairPath(int F, int S, const std::vector<tagEDGEVEK>& e
 }
 
 int solve_ILP_e2() {
+  SetRepairDataRecordWritten(false);
   RepairGraphHeader h;
   if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
   const int F = h.ftsv_num, S = h.stsv_num, E = EdgeNum;
@@ -205,8 +206,8 @@ int solve_ILP_e2() {
     printf("ILP: no integer solution of the repair graph (GLPK status %s, glp_intopt code %d)\n",
            MipStatusName(sol.mip_status), sol.intopt_code);
   }
-  AppendRecord(kIlpDataFile, FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
-                                    h.layer, h.group_id, F, S, OriEdgeNum, degree));
+  SetRepairDataRecordWritten(AppendRecord(kIlpDataFile, FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
+                                    h.layer, h.group_id, F, S, OriEdgeNum, degree)));
 
   std::string flow = "\n\n\n";
   if (degree >= 0)

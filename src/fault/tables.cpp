@@ -1,5 +1,7 @@
 #include "fault/tables.h"
 
+#include "fault/records.h"
+
 int graphnum = 0;
 
 std::vector<std::vector<std::pair<int, int>>> FtsvEdge;
@@ -81,4 +83,5 @@ void ResetFaultState() {
   for (GRID& g : gridArray1) g = GRID();
   vILPVariables.clear();
   vILPVariables1.clear();
+  SetRepairDataRecordWritten(false);
 }

@@ -5,7 +5,9 @@
 #include <tuple>
 #include <vector>
 
+#include "fault/records.h"
 #include "fault/repair_graph.h"
+#include "fault/repair_heuristic.h"
 #include "fault/repair_ilp.h"
 #include "repair_fixture.h"
 
@@ -159,8 +161,8 @@ TEST(RepairGraph, WriterOutputReadsBack) {
   EXPECT_EQ(back.layer, 3);
 }
 
-// Malformed files: one line naming the file and the line, loader -1, and neither solver record
-// is written.
+// Malformed files: one line naming the file and the line, loader -1, and no solver writes a
+// record (nor asks for the time line that completes one).
 TEST(RepairGraph, MalformedFilesAreRejectedWithFileAndLine) {
   struct Case {
     const char* name;
@@ -201,9 +203,15 @@ TEST(RepairGraph, MalformedFilesAreRejectedWithFileAndLine) {
     EXPECT_TRUE(OriedgeData.empty()) << c.name;
     testing::internal::CaptureStdout();
     EXPECT_EQ(solve_ILP_e2(), -1) << c.name;
+    EXPECT_FALSE(RepairDataRecordWritten()) << c.name;
+    SetRepairDataRecordWritten(true);
+    EXPECT_EQ(solve_heuristic_e2(), -1) << c.name;
     testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(RepairDataRecordWritten()) << c.name;
     EXPECT_FALSE(run.Exists("data/ILP_data.txt")) << c.name;
     EXPECT_FALSE(run.Exists("data/ILP_Flow.txt")) << c.name;
+    EXPECT_FALSE(run.Exists("data/Heu_data.txt")) << c.name;
+    EXPECT_FALSE(run.Exists("data/Heu_Flow.txt")) << c.name;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "fault/records.h"
 #include "fault/repair_graph.h"
 #include "fault/repair_heuristic.h"
 #include "fault/repair_ilp.h"
@@ -65,6 +66,7 @@ TEST(RepairHeuristic, HandMadeGraphs) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(solve_heuristic_e2(), c.degree) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+    EXPECT_TRUE(RepairDataRecordWritten()) << c.name;
     ASSERT_EQ(HeuristicUseStsv.size(), static_cast<std::size_t>(c.g.group) + 1) << c.name;
     EXPECT_EQ(HeuristicUseStsv[c.g.group], c.use_stsv) << c.name;
     for (int g = 0; g < c.g.group; ++g) EXPECT_EQ(HeuristicUseStsv[g], 0);
@@ -103,10 +105,12 @@ TEST(RepairHeuristic, MissingFileWritesNothing) {
   RunDir run;
   HeuristicUseStsv.assign(3, 5);
   graphnum = 42;
+  SetRepairDataRecordWritten(true);
   testing::internal::CaptureStdout();
   EXPECT_EQ(solve_heuristic_e2(), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot open the repair graph file data/G_2/G_42.txt\n");
   EXPECT_EQ(HeuristicUseStsv, std::vector<int>(3, 5));
+  EXPECT_FALSE(RepairDataRecordWritten());
   EXPECT_FALSE(run.Exists("data/Heu_data.txt"));
   EXPECT_FALSE(run.Exists("data/Heu_Flow.txt"));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fault/mip.h"
+#include "fault/records.h"
 #include "fault/repair_graph.h"
 #include "fault/repair_ilp.h"
 #include "repair_fixture.h"
@@ -151,6 +152,7 @@ TEST(RepairIlp, InfeasibleGraphRecordsDegreeMinusOne) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("ILP: no integer solution"), std::string::npos) << out;
   EXPECT_EQ(run.Read("data/ILP_data.txt"), "Layer:1, GroupId:0, FtsvNum:2, StvsNum:2, EdgeNum:3, Degree:-1, ");
+  EXPECT_TRUE(RepairDataRecordWritten());  // the record waits for its time
   EXPECT_EQ(run.Read("data/ILP_Flow.txt"), "\n\n\n");
   // No shift edges at all: every FTSV lacks its paths.
   run.Put(Graph{2, 1, {}});
@@ -174,6 +176,7 @@ TEST(RepairIlp, MissingDataDirectoryIsReportedNotFatal) {
   EXPECT_EQ(solve_ILP_e2(), 1);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Cannot open data/ILP_data.txt"), std::string::npos) << out;
+  EXPECT_FALSE(RepairDataRecordWritten());
   EXPECT_NE(fptest::ReadFile("data/ILP_Flow.txt").find("FtsvId:1, SplitStsvId:5, EdgeId:4"), std::string::npos);
 }
 
