@@ -340,6 +340,31 @@ TEST_F(AssignTest, ReportOfASmallLayer) {
   EXPECT_NEAR(lm_upper_bound, 16 + 12 + 16, 1e-9);
 }
 
+TEST_F(AssignTest, ViasLeftWithoutACellAreReported) {
+  // Cells of capacity 3, 3 and 0. Two boxes cover the middle cell, two only the right one; the
+  // widening of those two counts the middle cell twice per step (one row) and stops before the
+  // left cell, so all four vias have the middle cell, which holds three, as their only candidate.
+  GridWorld w(3, 1, {3, 3, 0});
+  w.Net(17.5, 8.5, 22, 10);
+  w.Net(21.5, 4.5, 21, 10);
+  w.Net(26.5, 8.5, 30, 9);
+  w.Net(18.5, 4.5, 18, 8);
+  w.Build();
+  int placed;
+  std::string out = Assign(w, &placed);
+  EXPECT_EQ(placed, 3);
+  EXPECT_EQ(f_TSV_num[1], 3);
+  EXPECT_NE(out.find("[LAYER_1] [Via inserted: 3 (Total:4, layer_cap:6)"), std::string::npos);
+  EXPECT_NE(out.find("The number of edges:20.]\nWarning: 1 of 4 vias on layer 1 have no cell\n[TOTAL]"),
+            std::string::npos);
+  // The wire length leaves it out, naming it once per sub-net.
+  EXPECT_NE(out.find("Some via has no position!\nSome via has no position!\nFtsv Num:3\n"), std::string::npos);
+  int unplaced = 0;
+  for (NET* n : w.d.nets) unplaced += n->viaa[0]->p_grid == nullptr;
+  EXPECT_EQ(unplaced, 1);
+  for (SIGVIA* v : f_TSV[1]) EXPECT_NE(v->p_grid, nullptr);
+}
+
 TEST_F(AssignTest, TooLittleCapacityEndsTheRun) {
   GridWorld w(2, 1, {1, 0});
   w.Net(1, 1, 9, 9);
