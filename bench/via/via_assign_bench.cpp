@@ -17,10 +17,8 @@
 
 #include "common/gsrc_floorplan.h"
 #include "core/globals.h"
+#include "common/via_plan.h"
 #include "via/assign.h"
-#include "via/demand.h"
-#include "via/signalvia.h"
-#include "via/vialist.h"
 
 namespace {
 
@@ -32,39 +30,24 @@ void Copy(const std::string& from, const std::string& to) {
 
 // Runs the assignment on grid g x g and prints its rows.
 void PlanOn(const char* circuit, int tiers, BLOCK* design, int g) {
-  FPPARAMETERS prm{};
-  prm.sv_gridx = prm.sv_gridy = g;
-  SGDIM dim{};
-  dim.layer = tier_no;
-  SIGGRID**** grid = BuildGridsForViaPlanning(design, &dim, &prm);
-  std::vector<int> la_cap(static_cast<size_t>(tier_no)), la_sv_num(static_cast<size_t>(tier_no));
-  CalWSDistribution(design, tier_no, grid, &dim, la_cap.data());
-  NETLIST* multi = nullptr;
   fflush(stdout);
   const int saved = dup(STDOUT_FILENO);
   const int null_fd = open("/dev/null", O_WRONLY);
   dup2(null_fd, STDOUT_FILENO);
   close(null_fd);
-  SIGVIA** layervia = ConstructViaListForLayers(design->p_inet, tier_no, la_sv_num.data(), multi);
-  SetExpectedValueForGridVia(multi, grid, &dim, tier_no);
-  bool enough = true;
-  for (int la = 1; la < tier_no; la++) enough = enough && la_cap[static_cast<size_t>(la)] >= la_sv_num[static_cast<size_t>(la)];
-  if (enough) SignalViaAssignment(layervia, la_sv_num.data(), la_cap.data(), tier_no, grid, &dim, design->p_inet);
+  fptest::ViaPlan plan(design, tier_no, g, g);
+  const bool enough = plan.Enough();
+  if (enough) plan.Assign();
   fflush(stdout);
   dup2(saved, STDOUT_FILENO);
   close(saved);
   if (!enough) {
     printf("%-5s %5d %5dx%-3d | too few slots for the vias of some layer\n", circuit, tiers, g, g);
-  } else {
-    for (const ViaLayerStats& s : LastAssignmentStats())
-      printf("%-5s %5d %5dx%-3d | %5d %5d %7d %8d | %8.2f %8.2f\n", circuit, tiers, g, g, s.layer, s.vias,
-             s.nodes, s.edges, s.build_ms, s.solve_ms);
+    return;
   }
-  FreeVek();
-  FreeSubNet(multi);
-  FreeViaList(layervia, tier_no);
-  free(layervia);
-  FreeSigGrid(grid, &dim);
+  for (const ViaLayerStats& s : LastAssignmentStats())
+    printf("%-5s %5d %5dx%-3d | %5d %5d %7d %8d | %8.2f %8.2f\n", circuit, tiers, g, g, s.layer, s.vias, s.nodes,
+           s.edges, s.build_ms, s.solve_ms);
 }
 
 }  // namespace

@@ -92,10 +92,8 @@ TEST_F(DemandTest, ABoxOnTheChipsFarEdgeStaysInTheGrid) {
   ViaDesign d(W, 100);
   d.AddBlock(0, 0, 1, 1, 1);
   d.AddNet({{0, W, 50}, {1, W - 1, 50}});
-  FPPARAMETERS p = GridParams(0, 38, 2, 0, 0);
-  SGDIM dim{};
-  dim.layer = 2;
-  SIGGRID**** grid = BuildGridsForViaPlanning(d.design, &dim, &p);
+  SGDIM dim;
+  SIGGRID**** grid = fptest::DimensionGrid(d.design, 38, 2, 2, &dim);
   int la_cap[2];
   CalWSDistribution(d.design, 2, grid, &dim, la_cap);
   int la_sv_num[2];

@@ -140,10 +140,8 @@ TEST(ViaGrid, FreeAreaIsCellAreaMinusShrunkOverlap) {
     SCOPED_TRACE(bc.name);
     ViaDesign d(60, 40);
     BLOCK* b = d.AddBlock(bc.x, bc.y, bc.w, bc.h, 1);
-    FPPARAMETERS p = GridParams(0, 6, 4, 0, 0);
-    SGDIM dim{};
-    dim.layer = 2;
-    SIGGRID**** g = BuildGridsForViaPlanning(d.design, &dim, &p);
+    SGDIM dim;
+    SIGGRID**** g = fptest::DimensionGrid(d.design, 6, 4, 2, &dim);
     int la_cap[2];
     CalWSDistribution(d.design, 2, g, &dim, la_cap);
     double total = 0;
@@ -166,10 +164,8 @@ TEST(ViaGrid, FreeAreaIsCellAreaMinusShrunkOverlap) {
 TEST(ViaGrid, BlockPastTheChipIsClampedIntoTheGrid) {
   ViaDesign d(30, 30);
   d.AddBlock(15, 15, 30, 30, 0);  // reaches 15 units past the chip's right and top edges
-  FPPARAMETERS p = GridParams(0, 3, 3, 0, 0);
-  SGDIM dim{};
-  dim.layer = 1;
-  SIGGRID**** g = BuildGridsForViaPlanning(d.design, &dim, &p);
+  SGDIM dim;
+  SIGGRID**** g = fptest::DimensionGrid(d.design, 3, 3, 1, &dim);
   int la_cap[1];
   testing::internal::CaptureStdout();
   CalWSDistribution(d.design, 1, g, &dim, la_cap);
@@ -188,10 +184,8 @@ TEST(ViaGrid, ViaCapacityTruncatesTowardZeroAndCapsAtFour) {
     int cap;
   } cases[] = {{-30, -1}, {-24, 0}, {0, 0}, {24, 0}, {25, 1}, {99.9, 3}, {100, 4}, {1000, 4}};
   ViaDesign d(80, 10);
-  FPPARAMETERS p = GridParams(0, 8, 1, 0, 0);
-  SGDIM dim{};
-  dim.layer = 2;
-  SIGGRID**** g = BuildGridsForViaPlanning(d.design, &dim, &p);
+  SGDIM dim;
+  SIGGRID**** g = fptest::DimensionGrid(d.design, 8, 1, 2, &dim);
   int want_sum = 0;
   for (int x = 0; x < 8; x++) {
     g[1][x][0]->ws = cases[x].ws;
@@ -211,10 +205,8 @@ TEST(ViaGrid, ViaCapacityTruncatesTowardZeroAndCapsAtFour) {
 
 TEST(ViaGrid, FreeSigGridReleasesSpareListsAndNullsEntries) {
   ViaDesign d(20, 20);
-  FPPARAMETERS p = GridParams(0, 2, 2, 0, 0);
-  SGDIM dim{};
-  dim.layer = 2;
-  SIGGRID**** g = BuildGridsForViaPlanning(d.design, &dim, &p);
+  SGDIM dim;
+  SIGGRID**** g = fptest::DimensionGrid(d.design, 2, 2, 2, &dim);
   for (int k = 0; k < 3; k++) g[1][1][0]->s_nxt = new STSVLIST{k, g[1][1][0]->s_nxt};
   EXPECT_EQ(FreeSigGrid(g, &dim), 0);  // an address-sanitizer build shows the lists go too
   EXPECT_EQ(FreeSigGrid(nullptr, &dim), 0);

@@ -8,10 +8,8 @@
 #include "common/fp_test_util.h"
 #include "common/gsrc_floorplan.h"
 #include "core/globals.h"
-#include "via/assign.h"
-#include "via/demand.h"
+#include "common/via_plan.h"
 #include "via/signalvia.h"
-#include "via/vialist.h"
 
 namespace {
 
@@ -27,35 +25,17 @@ Tables PlanVias(unsigned long seed, int gx, int gy, int* vias, int* optimiser_vi
   *optimiser_vias = inter_layer_vias;
   defect_pro = 0.01;
   Ngs = 1;
-  prm.sv_gridsize_set = 0;
-  prm.sv_gridx = gx;
-  prm.sv_gridy = gy;
-  SGDIM dim{};
-  dim.layer = tier_no;
-  SIGGRID**** grid = BuildGridsForViaPlanning(design, &dim, &prm);
-  std::vector<int> la_cap(static_cast<size_t>(tier_no)), la_sv_num(static_cast<size_t>(tier_no));
-  CalWSDistribution(design, tier_no, grid, &dim, la_cap.data());
-  NETLIST* multi = nullptr;
-  SIGVIA** layervia = ConstructViaListForLayers(design->p_inet, tier_no, la_sv_num.data(), multi);
-  *vias = la_sv_num[0];
-  SetExpectedValueForGridVia(multi, grid, &dim, tier_no);
-  int positive = 0;
-  for (int x = 0; x < gx; x++)
-    for (int y = 0; y < gy; y++) positive += grid[1][x][y]->via_cap > 0 ? grid[1][x][y]->via_cap : 0;
-  EXPECT_GE(positive, la_sv_num[1]) << "the grid leaves too few slots for this test";
+  fptest::ViaPlan plan(design, tier_no, gx, gy);
+  *vias = plan.la_sv_num[0];
+  EXPECT_TRUE(plan.Enough()) << "the grid leaves too few slots for this test";
   Tables t;
   testing::internal::CaptureStdout();
-  t.placed = SignalViaAssignment(layervia, la_sv_num.data(), la_cap.data(), tier_no, grid, &dim, design->p_inet);
+  t.placed = plan.Assign();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(f_TSV_num[1], t.placed);
   for (SIGVIA* v : f_TSV[1]) t.tsv.insert(t.tsv.end(), {v->x, v->y, v->pro, static_cast<double>(v->id)});
   for (SIGSTSV* s : s_TSV[1]) t.spare.insert(t.spare.end(), {s->tsv_x, s->tsv_y});
   for (const FaultFTSV& c : faultFtsv[1]) t.centre.insert(t.centre.end(), {c.x, c.y});
-  FreeVek();
-  FreeSubNet(multi);
-  FreeViaList(layervia, tier_no);
-  free(layervia);
-  FreeSigGrid(grid, &dim);
   return t;
 }
 

@@ -125,6 +125,14 @@ inline FPPARAMETERS GridParams(int set, int gx, int gy, double sx, double sy) {
   return p;
 }
 
+// The grids of `tiers` tiers over the design's chip, gx x gy cells each (dimension mode).
+inline SIGGRID**** DimensionGrid(BLOCK* design, int gx, int gy, int tiers, SGDIM* dim) {
+  FPPARAMETERS p = GridParams(0, gx, gy, 0, 0);
+  *dim = SGDIM{};
+  dim->layer = tiers;
+  return BuildGridsForViaPlanning(design, dim, &p);
+}
+
 // A design of `tiers` tiers on a gx x gy grid of 10 x 10 cells whose capacities on every tier
 // above 0 are given column by column (caps[x * gy + y]); block t+1 sits on tier t for the nets'
 // pins. The test adds nets, then Build() makes the grid, the via lists and the expected demand.
@@ -145,9 +153,7 @@ struct GridWorld {
   // A two-tier net between a pad at (x0, y0) and a pin of the tier-1 block at (x1, y1).
   NET* Net(double x0, double y0, double x1, double y1) { return d.AddNet({{0, x0, y0}, {2, x1, y1}}); }
   void Build() {
-    FPPARAMETERS p = GridParams(0, gx, gy, 0, 0);
-    dim.layer = tiers;
-    grid = BuildGridsForViaPlanning(d.design, &dim, &p);
+    grid = DimensionGrid(d.design, gx, gy, tiers, &dim);
     for (int t = 1; t < tiers; t++)
       for (int x = 0; x < gx; x++)
         for (int y = 0; y < gy; y++) grid[t][x][y]->ws = caps_[static_cast<size_t>(x * gy + y)] * 25.0 + 1.0;
