@@ -9,6 +9,7 @@
 #include "floorplan/edits.h"
 #include "floorplan/fixed.h"
 #include "floorplan/search_cost.h"
+#include "floorplan/sweep.h"
 
 int lva = 0;
 int lva_nd = 0;
@@ -24,7 +25,6 @@ const int kEnd = FP_LEVEL_END;  // end level of every front
 inline double Max(double a, double b) { return a > b ? a : b; }
 inline int MaxI(int a, int b) { return a > b ? a : b; }
 inline int MinI(int a, int b) { return a < b ? a : b; }
-inline int Min4(int a, int b, int c, int d) { return MinI(MinI(a, b), MinI(c, d)); }
 
 // Work records of the search. They live for the whole process, so a move allocates nothing.
 LdtWgt search_ldtwgt;
@@ -229,76 +229,26 @@ inline void CheckInterval(int start, int end) {
   if (end <= start) Xbreak("zero interval");
 }
 
-// The four fronts of a sweep: the current level of each and its breakpoint, the sweep position
-// at which it changes next.
-struct Fronts {
-  int b, bn;  // bottom
-  int l, ln;  // left-going
-  int t, tn;  // top
-  int r, rn;  // right-going
-};
-
-// Sweep over ms positions: the intervals [start, end) from `start` on while start stays within
-// `upper`. An interval is evaluated when it ends at or after `lower` and `wanted(start)` holds.
-// Then every front whose breakpoint is `end` moves on: the bottom and left-going fronts forward
-// (lptr_bf, lptr_lf), the top and right-going fronts backward (lptr_tr, lptr_rr; the breakpoint
-// is nmate of the new level).
+// Sweep over ms positions (sweep.h): the intervals [start, end) from `start` on while start
+// stays within `upper`. An interval is evaluated when it ends at or after `lower` and
+// `wanted(start)` holds.
 template <class Wanted>
-void SweepUp(Sweep& s, Fronts f, int start, int lower, int upper, Wanted wanted) {
-  const LevelList* L = s.L;
-  int end = Min4(f.bn, f.ln, f.tn, f.rn);
-  while (start <= upper) {
-    CheckInterval(start, end);
-    if (end >= lower && wanted(start)) Evaluate(s, f.b, f.l, f.t, f.r, start, end, upper);
-    if (f.bn == end) {
-      f.b = f.bn;
-      f.bn = L->lptr_bf[f.b];
-    }
-    if (f.ln == end) {
-      f.l = f.ln;
-      f.ln = L->lptr_lf[f.l];
-    }
-    if (f.tn == end) {
-      f.t = L->lptr_tr[f.t];
-      f.tn = nmate[f.t];
-    }
-    if (f.rn == end) {
-      f.r = L->lptr_rr[f.r];
-      f.rn = nmate[f.r];
-    }
-    start = end;
-    end = Min4(f.bn, f.ln, f.tn, f.rn);
-  }
+void SweepUp(Sweep& s, const SweepFronts& f, int start, int lower, int upper, Wanted wanted) {
+  SweepIntervalsUp(s.L, f, start, upper, [&](const SweepFronts& c, int st, int end) {
+    CheckInterval(st, end);
+    if (end >= lower && wanted(st)) Evaluate(s, c.b, c.l, c.t, c.r, st, end, upper);
+    return true;
+  });
 }
 
-// The mirror image over mirrored positions q = n+1 - ms position: the right-going and top fronts
-// move forward (lptr_rf, lptr_tf), the left-going and bottom fronts backward (lptr_lr, lptr_br).
+// The mirror image over mirrored positions q = n+1 - ms position.
 template <class Wanted>
-void SweepDown(Sweep& s, Fronts f, int start, int lower, int upper, Wanted wanted) {
-  const LevelList* L = s.L;
-  int end = Min4(f.bn, f.ln, f.tn, f.rn);
-  while (start <= upper) {
-    CheckInterval(start, end);
-    if (end >= lower && wanted(start)) Evaluate(s, f.b, f.l, f.t, f.r, start, end, upper);
-    if (f.rn == end) {
-      f.r = f.rn;
-      f.rn = L->lptr_rf[f.r];
-    }
-    if (f.tn == end) {
-      f.t = f.tn;
-      f.tn = L->lptr_tf[f.t];
-    }
-    if (f.ln == end) {
-      f.l = L->lptr_lr[f.l];
-      f.ln = nmate[f.l];
-    }
-    if (f.bn == end) {
-      f.b = L->lptr_br[f.b];
-      f.bn = nmate[f.b];
-    }
-    start = end;
-    end = Min4(f.bn, f.ln, f.tn, f.rn);
-  }
+void SweepDown(Sweep& s, const SweepFronts& f, int start, int lower, int upper, Wanted wanted) {
+  SweepIntervalsDown(s.L, f, start, upper, [&](const SweepFronts& c, int st, int end) {
+    CheckInterval(st, end);
+    if (end >= lower && wanted(st)) Evaluate(s, c.b, c.l, c.t, c.r, st, end, upper);
+    return true;
+  });
 }
 
 }  // namespace
@@ -343,7 +293,7 @@ int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ld
   // left-going fronts are empty.
   const int t = ss.reverse_empty ? 0 : L->lptr_tr[kEnd];
   const int r = L->lptr_rr[kEnd];
-  const Fronts f{0, L->lptr_bf[0], 0, ss.reverse_empty ? kEnd : L->lptr_lf[0], t, nmate[t], r, nmate[r]};
+  const SweepFronts f{0, L->lptr_bf[0], 0, ss.reverse_empty ? kEnd : L->lptr_lf[0], t, nmate[t], r, nmate[r]};
 
   BindCursors(p_nobj);
   Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, search_cx, search_cy, searchcost::BeatsTest(p_param)};
@@ -372,7 +322,7 @@ int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands,
   {
     const int lower = MaxI(tl, MaxI(1, q->pms[mv] - s_b));
     const int upper = MinI(MinI(tu, lvl_p1), MinI(n, q->pms[mv] + s_b));
-    const Fronts f{lvb, lvb_p1, lvl_m1, L->lptr_lf[lvl_m1], lvt_m1, nmate[lvt_m1], lvr_m1, nmate[lvr_m1]};
+    const SweepFronts f{lvb, lvb_p1, lvl_m1, L->lptr_lf[lvl_m1], lvt_m1, nmate[lvt_m1], lvr_m1, nmate[lvr_m1]};
     Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, search_cx, search_cy, searchcost::BeatsTest(p_param)};
     SweepUp(s, f, lvb, lower, upper,
             [&](int start) { return accept == 0 || std::abs(start - q->pms[mv]) > far; });
@@ -387,7 +337,7 @@ int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands,
       lower = MaxI(lower, n + 1 - tu);
       upper = MinI(upper, n + 1 - tl);
     }
-    const Fronts f{lvb_m1, nmate[lvb_m1], lvl_m1, nmate[lvl_m1], lvt_m1, L->lptr_tf[lvt_m1], lvr, lvr_p1};
+    const SweepFronts f{lvb_m1, nmate[lvb_m1], lvl_m1, nmate[lvl_m1], lvt_m1, L->lptr_tf[lvt_m1], lvr, lvr_p1};
     Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, true, search_cx, search_cy, searchcost::BeatsTest(p_param)};
     SweepDown(s, f, lvr, lower, upper, [&](int start) { return accept == 0 || std::abs(qm - start) > far; });
   }
