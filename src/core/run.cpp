@@ -21,6 +21,7 @@
 #include "floorplan/sequence.h"
 #include "fault/tables.h"
 #include "via/signalvia.h"
+#include "via/whitespace.h"
 
 void InputLefDefDesign(int /*argc*/, char** /*argv*/, BLOCKCLASS* /*p_design_lib*/, BLOCK* /*p_design*/,
                        NORMPARA* /*p_normp*/, BLOCK** /*p_padcells*/, NET** /*p_extra_nets*/) {
@@ -223,5 +224,6 @@ void ResetRunState() {
   ResetObjectiveState();
   ResetQpState();
   ResetViaState();
+  ResetWhiteSpaceState();
   ResetFaultState();
 }
