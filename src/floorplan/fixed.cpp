@@ -47,7 +47,7 @@ void ResetFixedTables() {
   order = porder = morder = nullptr;
 }
 
-void free_global() {
+void FreeFixedTables() {
   if (mt_fixed != nullptr) {
     for (int i = 0; i < fixed_num; ++i) free(mt_fixed[i]);
     free(mt_fixed);
@@ -58,6 +58,10 @@ void free_global() {
   if (porder != order) free(porder);
   if (morder != order && morder != porder) free(morder);
   ResetFixedTables();
+}
+
+void free_global() {
+  FreeFixedTables();
 
   BinTree* trees[2] = {p_btree, p_rtree};
   for (BinTree* t : trees) {

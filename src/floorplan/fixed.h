@@ -23,6 +23,8 @@ int PsLUBound(DualSeq* p_dualseq, BLOCK** blka, int mvcel, int* lbd, int* ubd);
 
 // The tables empty (mt_fixed null, fixed_num 0) without freeing anything: start of a run, tests.
 void ResetFixedTables();
+// Frees the tables (the relation rows, the block table and the three orders) and empties them.
+void FreeFixedTables();
 
 // Frees the fixed-block tables and order arrays, the two level trees and the undo stack.
 void free_global();
