@@ -8,6 +8,7 @@
 #include "core/fileio.h"
 #include "core/globals.h"
 #include "core/initial.h"
+#include "core/inputdata.h"
 #include "core/random.h"
 #include "floorplan/anneal.h"
 #include "floorplan/dcl.h"
@@ -223,6 +224,7 @@ void ResetRunState() {
   ResetSearchState();
   ResetObjectiveState();
   ResetQpState();
+  ResetInputDataState();
   ResetViaState();
   ResetWhiteSpaceState();
   ResetFaultState();
