@@ -28,18 +28,21 @@ struct OldFile {
   FILE* fp;
 };
 
-// The line of the current read position: one more than the line ends before it.
+// The line of the current read position: one more than the line ends before it. At the end
+// of the file, the line of the last character that is not white space.
 int CurrentLine(const OldFile& f) {
+  const bool at_end = feof(f.fp) != 0;
   const long pos = ftell(f.fp);
   if (pos < 0) return 0;
-  int line = 1;
+  int line = 1, last_word_line = 1;
   rewind(f.fp);
   for (long i = 0; i < pos; ++i) {
     const int c = getc(f.fp);
     if (c == EOF) break;
     if (c == '\n') line++;
+    else if (!isspace(c)) last_word_line = line;
   }
-  return line;
+  return at_end ? last_word_line : line;
 }
 
 [[noreturn]] void Malformed(const OldFile& f, const char* what) {
