@@ -10,11 +10,10 @@
 
 #include "core/random.h"
 #include "via/demand.h"
+#include "via/flow_network.h"
 #include "via/vialist.h"
 
 namespace {
-
-typedef GRAPH<leda_pnode, leda_pedge> FlowGraph;
 
 std::vector<ViaLayerStats> last_stats;
 
@@ -44,55 +43,6 @@ double ExtendedHalfPerimeter(const NET* sub, const Point* pts, int n) {
   return (max_x - min_x) + (max_y - min_y);
 }
 
-// The per-layer work of one assignment: nodes, edges with their capacity and cost in creation
-// order (copied into the flow's edge arrays once the network is complete), the flow.
-class LayerNetwork {
- public:
-  node NewNode(NODETYPE t, SIGGRID* cell, SIGVIA* via) {
-    leda_pnode p;
-    p.utype = t;
-    if (cell != nullptr) p.u.p_grid = cell;
-    if (via != nullptr) p.u.p_via = via;
-    p.id = G_.number_of_nodes();
-    return G_.new_node(p);
-  }
-  edge NewEdge(node v, node w, int cap, int cost) {
-    leda_pedge p;
-    p.sp = v;
-    p.ep = w;
-    p.cap = cap;
-    p.cost = cost;
-    edge e = G_.new_edge(v, w, p);
-    caps_.push_back(cap);
-    costs_.push_back(cost);
-    return e;
-  }
-  int Solve(node s, node t) {
-    edge_array<int> cap(G_), cost(G_);
-    edge e;
-    size_t i = 0;
-    forall_edges(e, G_) {
-      cap[e] = caps_[i];
-      cost[e] = costs_[i];
-      i++;
-    }
-    return MIN_COST_MAX_FLOW(G_, s, t, cap, cost, flow_);
-  }
-  int Flow(edge e) const { return flow_[e]; }
-  int Cost(edge e) const { return static_cast<int>(G_.inf(e).cost); }  // the payload holds the cost
-  const FlowGraph& G() const { return G_; }
-  void Clear() {
-    G_.clear();
-    caps_.clear();
-    costs_.clear();
-  }
-
- private:
-  FlowGraph G_;
-  std::vector<int> caps_, costs_;
-  edge_array<int> flow_;
-};
-
 [[noreturn]] void OutOfMemory(const char* line) {
   fputs(line, stdout);
   exit(1);
@@ -120,12 +70,11 @@ void ChooseCentres(int la) {
 
 // One via layer with vias: network, flow, functional and spare TSVs, centres, report.
 // Returns the layer's flow value.
-int AssignLayer(LayerNetwork& net, int la, SIGVIA* head, int vias, SIGGRID**** p_sgrid, SGDIM* p_gdim) {
+int AssignLayer(ViaFlowNetwork& net, int la, SIGVIA* head, int vias, SIGGRID**** p_sgrid, SGDIM* p_gdim) {
   const int gx = p_gdim->grid_x, gy = p_gdim->grid_y;
   SIGGRID*** grid = p_sgrid[la];
   std::vector<node> cell_node(static_cast<size_t>(gx) * gy, nil);
   std::vector<node> via_node(static_cast<size_t>(vias), nil);
-  double total_cost = 0;
   int layer_cap = 0, cell_nodes = 0;
   ViaLayerStats stats{la, vias, 0, 0, 0.0, 0.0};
   const double build_start = CpuMs();
@@ -157,19 +106,7 @@ int AssignLayer(LayerNetwork& net, int la, SIGVIA* head, int vias, SIGGRID**** p
   for (SIGVIA* v = head; v != nullptr; v = v->p_nxt) {
     int c1, c2, r1, r2;
     CandidatePositionRange(v, p_sgrid, &c1, &c2, &r1, &r2, p_gdim, 1.0);
-    node vn = net.NewNode(VIAND, nullptr, v);
-    via_node.at(static_cast<size_t>(v->id)) = vn;
-    net.NewEdge(s, vn, 1, 0);
-    int candidates = 0;
-    for (int x = c1; x <= c2; x++) {
-      for (int y = r1; y <= r2; y++) {
-        node cn = cell_node[static_cast<size_t>(x) * gy + y];
-        if (cn == nil) continue;
-        net.NewEdge(vn, cn, 1, CalEdgeCostModified(v, grid[x][y]));
-        candidates++;
-      }
-    }
-    if (candidates == 0) printf("Warning: Some via has no candidate position!\n");
+    via_node.at(static_cast<size_t>(v->id)) = AddViaNode(net, s, v, grid, cell_node, gy, c1, c2, r1, r2);
   }
 
   stats.build_ms = CpuMs() - build_start;
@@ -181,43 +118,23 @@ int AssignLayer(LayerNetwork& net, int la, SIGVIA* head, int vias, SIGGRID**** p
   last_stats.push_back(stats);
 
   // Functional TSVs, in via id order.
-  for (int id = 0; id < vias; id++) {
-    node vn = via_node[static_cast<size_t>(id)];
-    if (vn == nil) continue;
-    edge e;
-    forall_out_edges(e, vn) {
-      if (net.Flow(e) < 1) continue;
-      const leda_pnode& tp = net.G().inf(target(e));
-      if (tp.utype != GRIDND) {
-        printf("Error:Something is wrong (during the inter-layer assignment)!\n");
-        continue;
-      }
-      SIGVIA* v = net.G().inf(vn).u.p_via;
-      SIGGRID* c = tp.u.p_grid;
-      v->p_grid = c;
-      total_cost += static_cast<double>(net.Flow(e)) * net.Cost(e);
-      v->x = c->x + c->f_num * signalvia_sizex;
-      v->y = c->y + c->f_num * signalvia_sizey;
-      v->pro = defect_pro;
-      v->center = 0;
-      free(v->label);
-      free(v->connect);
-      v->label = CallocOrExit<int>(Ngs > 0 ? Ngs : 0, "Failed to allocate memories (functional TSV label)!");
-      v->connect = CallocOrExit<int>(Ngs > 0 ? Ngs : 0, "Failed to allocate memories (functional TSV connect)!");
-      v->num_count = 0;
-      c->f_num += 1;
-      f_TSV[la].push_back(v);
-    }
-  }
+  const double total_cost = ReadViaCells(net, via_node, [la](SIGVIA* v, SIGGRID* c) {
+    v->x = c->x + c->f_num * signalvia_sizex;
+    v->y = c->y + c->f_num * signalvia_sizey;
+    v->pro = defect_pro;
+    v->center = 0;
+    free(v->label);
+    free(v->connect);
+    v->label = CallocOrExit<int>(Ngs > 0 ? Ngs : 0, "Failed to allocate memories (functional TSV label)!");
+    v->connect = CallocOrExit<int>(Ngs > 0 ? Ngs : 0, "Failed to allocate memories (functional TSV connect)!");
+    v->num_count = 0;
+    c->f_num += 1;
+    f_TSV[la].push_back(v);
+  });
   f_TSV_num[la] = static_cast<int>(f_TSV[la].size());
 
   // Vias per cell: the flow leaving its cell node.
-  for (int k = 0; k < gx * gy; k++) {
-    node cn = cell_node[static_cast<size_t>(k)];
-    if (cn == nil) continue;
-    edge e;
-    forall_out_edges(e, cn) net.G().inf(cn).u.p_grid->via_num += net.Flow(e);
-  }
+  AddCellFlows(net, cell_node);
 
   const double congestion = CalViaCongCost(p_sgrid, p_gdim, la, cell_nodes);
 
@@ -248,11 +165,7 @@ int AssignLayer(LayerNetwork& net, int la, SIGVIA* head, int vias, SIGGRID**** p
 
   ChooseCentres(la);
 
-  printf("[LAYER_%d] [Via inserted: %d (Total:%d, layer_cap:%d) cost:%.2f\n", la, value, head->id + 1, layer_cap,
-         total_cost);
-  printf("Via Congestion Cost:%.2f\n", congestion);
-  printf("Mincost-Maxflow Model:\nThe number of nodes:%d\n", net.G().number_of_nodes());
-  printf("The number of edges:%d.]\n", net.G().number_of_edges());
+  PrintLayerFlowReport(la, value, head->id + 1, layer_cap, total_cost, congestion, net);
   if (f_TSV_num[la] < vias) printf("Warning: %d of %d vias on layer %d have no cell\n", vias - f_TSV_num[la], vias, la);
   net.Clear();
   return value;
@@ -282,7 +195,7 @@ int SignalViaAssignment(SIGVIA** layervia, int* la_sv_num, int* /*la_cap*/, int 
     s_TSV_num.assign(n, 0);
     cluster_center_num.assign(n, 0);
 
-    LayerNetwork net;
+    ViaFlowNetwork net;
     printf("Begin min-cost max-flow based assignment ...\n");
     const long start = GetCpuTime();
     for (la = 1; la < tier_no; la++) {

@@ -75,29 +75,7 @@ void CandidatePositionRange(SIGVIA* p_via, SIGGRID**** p_sgrid, int* p_px1, int*
       c->cvia_num += 1;
     }
   };
-  while (e - 1e-6 < thd) {
-    c1 -= 1;
-    c2 += 1;
-    r2 += 1;
-    int b = r1 - 1;
-    if (c1 < 0 && b < 0 && c2 > gx && r2 > gy) {
-      r1 = b;
-      break;
-    }
-    if (c1 < 0) c1 = 0;
-    if (c2 > gx) c2 = gx;
-    if (r2 > gy) r2 = gy;
-    if (b < 0) b = 0;
-    for (int x = c1; x <= c2; x++) {
-      visit(x, b);
-      visit(x, r2);
-    }
-    for (int y = b + 1; y < r2; y++) {
-      visit(c1, y);
-      visit(c2, y);
-    }
-    r1 = b;
-  }
+  WidenByRings(c1, c2, r1, r2, gx, gy, [&] { return e - 1e-6 < thd; }, visit);
   *p_px1 = c1 < 0 ? 0 : c1;
   *p_px2 = c2 > gx ? gx : c2;
   *p_py1 = r1 < 0 ? 0 : r1;

@@ -3,12 +3,15 @@
 #include <cstdarg>
 #include <cstdio>
 
-bool AppendRecord(const char* path, const char* mode, const char* format, ...) {
+FILE* OpenRecord(const char* path, const char* mode) {
   FILE* fp = fopen(path, mode);
-  if (fp == nullptr) {
-    printf("Warning: Cannot open %s; record skipped\n", path);
-    return false;
-  }
+  if (fp == nullptr) printf("Warning: Cannot open %s; record skipped\n", path);
+  return fp;
+}
+
+bool AppendRecord(const char* path, const char* mode, const char* format, ...) {
+  FILE* fp = OpenRecord(path, mode);
+  if (fp == nullptr) return false;
   va_list ap;
   va_start(ap, format);
   vfprintf(fp, format, ap);

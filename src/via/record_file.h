@@ -4,6 +4,12 @@
 #ifndef FP_VIA_RECORD_FILE_H
 #define FP_VIA_RECORD_FILE_H
 
+#include <cstdio>
+
+// Opens a record file that the caller writes and closes; null (after the line naming it) when
+// it cannot be opened.
+FILE* OpenRecord(const char* path, const char* mode);
+
 // Returns false when the file could not be opened.
 bool AppendRecord(const char* path, const char* mode, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
