@@ -356,14 +356,14 @@ int InitSetField(BLOCK* p_blk_head) {
   return 0;
 }
 
-int AssgnNodeToField(Node* /*node*/, Node_hv* node_x, Node_hv* node_y, FPPARAMETERS param, int ndmax) {
+int AssgnNodeToField(Node* node, Node_hv* node_x, Node_hv* node_y, FPPARAMETERS param, int ndmax) {
   if (!GridOk()) return -1;
   for (int ix = 0; ix <= fld_max_x + 1; ++ix)
     for (int iy = 0; iy <= fld_max_y + 1; ++iy) field[ix][iy].area = 0.0;
   for (int v = 1; v <= ndmax; ++v) {
     node_x[v].fld = Bin(node_x[v].pos / fld_width_x + 1, 1, fld_max_x);
     node_y[v].fld = Bin(node_y[v].pos / fld_width_y + 1, 1, fld_max_y);
-    field[node_x[v].fld][node_y[v].fld].area += node_x[v].siz * node_y[v].siz;
+    field[node_x[v].fld][node_y[v].fld].area += node[v].area;
   }
   fil_cnt = 0;
   for (int ix = 1; ix <= fld_max_x; ++ix)

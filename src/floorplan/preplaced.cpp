@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/limits.h"
+#include "floorplan/edits.h"
 #include "floorplan/fixed.h"
 #include "platform/graph/graph.h"
 
@@ -329,7 +330,8 @@ int UpdateFixedOrder(int fixed_ct, int fixed_id) {
       return 1;
     }
   }
-  return 0;  // not among the remaining entries: nothing to bring forward
+  printf("Warning: block %d is not among the fixed blocks still to order\n", fixed_id);
+  return 0;
 }
 
 int SeqMoveTo(int* ps, int* pps, int* r_ps, int* pr_ps, int fixed_id, int nd, int mvcl_id) {
@@ -356,63 +358,84 @@ int SeqMoveTo(int* ps, int* pps, int* r_ps, int* pr_ps, int fixed_id, int nd, in
   }
   ps[pred] = succ;
   r_ps[succ] = pred;
-  const int before = r_ps[nd];
-  ps[before] = fixed_id;
-  r_ps[fixed_id] = before;
-  ps[fixed_id] = nd;
-  r_ps[nd] = fixed_id;
+  LinkBetween(ps, r_ps, r_ps[nd], fixed_id, nd);
   pps[fixed_id] = nd_pos;
   pr_ps[fixed_id] = nd_rpos;
   return pred;
 }
 
-int YCoordsCheckForFixed(DualSeq* p_dualseq, BLOCK* p_fblk, int lvm, double* ldst, int mvcl_id) {
-  const DualSeq* q = p_dualseq;
+namespace {
+
+// The farthest block from f along ms in one direction (backwards: predecessors, levels pms;
+// forwards: successors, levels pr_ms) within the level window of lvm, that does not come after
+// f in ps and whose level distance exceeds bound; the block the window ends at when none does.
+int FarthestAlongMs(const DualSeq* q, const BLOCK* p_fblk, int lvm, const double* ldst, int mvcl_id, bool backwards,
+                    double bound) {
+  const int* next = backwards ? q->r_ms : q->ms;
+  const int* level = backwards ? q->pms : q->pr_ms;
+  const int* count = backwards ? q->pr_ms : q->pms;
   const int f = p_fblk->id;
   const int len = q->len;
-  const int limit = (q->pms[mvcl_id] < q->pms[f] && q->pms[mvcl_id] > lvm) ? len - lvm : len - lvm + 1;
-  int nd = q->r_ms[f];
-  int cnt = q->pr_ms[f];
-  while (nd != 0 && ++cnt < limit) nd = q->r_ms[nd];
+  const int limit = (level[mvcl_id] < level[f] && level[mvcl_id] > lvm) ? len - lvm : len - lvm + 1;
+  int nd = next[f];
+  int cnt = count[f];
+  while (nd != 0 && ++cnt < limit) nd = next[nd];
   if (nd == 0) return 0;
   int best = nd;
   int steps = 0;
-  for (int b = nd; b != 0 && steps < WalkLimit(q); b = q->r_ms[b], ++steps) {
-    const int lv = q->pms[b];
-    if (q->pps[b] < q->pps[f] && LevelOk(lv) && ldst[lv] > p_fblk->y_min) best = b;
+  for (int b = nd; b != 0 && steps < WalkLimit(q); b = next[b], ++steps) {
+    const int lv = level[b];
+    if (q->pps[b] < q->pps[f] && LevelOk(lv) && ldst[lv] > bound) best = b;
   }
   return best;
+}
+
+// The walk of a fixed block's move from nd towards f along ms: flag 1 forwards with vertical
+// levels P = pr_ms and horizontal levels Q = pms, flag 0 backwards with P = pms, Q = pr_ms.
+struct MoveWalk {
+  const DualSeq* q;
+  const int* P;
+  const int* Q;
+  const int* step;
+  int f;
+  MoveWalk(const DualSeq* dq, int fixed_id, int flag)
+      : q(dq), P(flag ? dq->pr_ms : dq->pms), Q(flag ? dq->pms : dq->pr_ms), step(flag ? dq->ms : dq->r_ms),
+        f(fixed_id) {}
+  // visit(block) for every block from nd up to (not including) f that does not come after f
+  // in ps.
+  template <class Visit>
+  void ForEach(int nd, Visit visit) const {
+    int steps = 0;
+    for (int blk = nd; blk != f && blk != 0 && steps < WalkLimit(q); blk = step[blk], ++steps)
+      if (q->pps[blk] <= q->pps[f]) visit(blk);
+  }
+  // Along the walk, every block's vertical entry at P takes the one at P - 1 and its
+  // horizontal entry at Q the one at Q + 1.
+  template <class T>
+  void CopyLevels(T* v, T* h, int nd) const {
+    ForEach(nd, [&](int blk) {
+      const int c = P[blk], d = Q[blk];
+      if (LevelOk(c) && LevelOk(c - 1)) v[c] = v[c - 1];
+      if (LevelOk(d) && LevelOk(d + 1)) h[d] = h[d + 1];
+    });
+  }
+};
+
+}  // namespace
+
+int YCoordsCheckForFixed(DualSeq* p_dualseq, BLOCK* p_fblk, int lvm, double* ldst, int mvcl_id) {
+  return FarthestAlongMs(p_dualseq, p_fblk, lvm, ldst, mvcl_id, true, p_fblk->y_min);
 }
 
 int XCoordsCheckForFixed(DualSeq* p_dualseq, BLOCK* p_fblk, int lvm, double* ldst, int mvcl_id) {
-  const DualSeq* q = p_dualseq;
-  const int f = p_fblk->id;
-  const int len = q->len;
-  const int limit = (q->pr_ms[mvcl_id] < q->pr_ms[f] && q->pr_ms[mvcl_id] > lvm) ? len - lvm : len - lvm + 1;
-  int nd = q->ms[f];
-  int cnt = q->pms[f];
-  while (nd != 0 && ++cnt < limit) nd = q->ms[nd];
-  if (nd == 0) return 0;
-  int best = nd;
-  int steps = 0;
-  for (int b = nd; b != 0 && steps < WalkLimit(q); b = q->ms[b], ++steps) {
-    const int lv = q->pr_ms[b];
-    if (q->pps[b] < q->pps[f] && LevelOk(lv) && ldst[lv] > p_fblk->x_min) best = b;
-  }
-  return best;
+  return FarthestAlongMs(p_dualseq, p_fblk, lvm, ldst, mvcl_id, false, p_fblk->x_min);
 }
 
 int UpdateBinTree(BinTree* v_bt, BinTree* h_bt, DualSeq* p_dualseq, int nd, int fixed_id, int flag) {
-  const DualSeq* q = p_dualseq;
-  const int* P = flag ? q->pr_ms : q->pms;
-  const int* Q = flag ? q->pms : q->pr_ms;
-  const int* step = flag ? q->ms : q->r_ms;
-  const int f = fixed_id;
-  int a = P[nd], b = Q[nd];
-  int steps = 0;
-  for (int blk = nd; blk != f && blk != 0 && steps < WalkLimit(q); blk = step[blk], ++steps) {
-    if (q->pps[blk] > q->pps[f]) continue;  // comes after f in ps
-    const int c = P[blk], d = Q[blk];
+  const MoveWalk w(p_dualseq, fixed_id, flag);
+  int a = w.P[nd], b = w.Q[nd];
+  w.ForEach(nd, [&](int blk) {
+    const int c = w.P[blk], d = w.Q[blk];
     if (TreeExist(c - 1, v_bt)) {
       TreeAdd(c, v_bt);
       if (a != c) TreeRem(a, v_bt);
@@ -427,48 +450,30 @@ int UpdateBinTree(BinTree* v_bt, BinTree* h_bt, DualSeq* p_dualseq, int nd, int 
     }
     a = c - 1;
     b = d + 1;
-  }
+  });
   TreeRem(a, v_bt);
-  TreeRem(P[f], v_bt);
+  TreeRem(w.P[fixed_id], v_bt);
   TreeRem(b, h_bt);
-  TreeRem(Q[f], h_bt);
+  TreeRem(w.Q[fixed_id], h_bt);
   return 0;
 }
 
 int UpdateLdtLptr(int* v_a, int* h_a, DualSeq* p_dualseq, int nd, int fixed_id, int flag) {
+  const MoveWalk w(p_dualseq, fixed_id, flag);
   const DualSeq* q = p_dualseq;
-  const int* P = flag ? q->pr_ms : q->pms;
-  const int* Q = flag ? q->pms : q->pr_ms;
-  const int* step = flag ? q->ms : q->r_ms;
-  const int f = fixed_id;
+  const int* P = w.P;
+  const int* Q = w.Q;
   int steps = 0;
-  for (int blk = q->ps[0]; blk != f && blk != 0 && steps < WalkLimit(q); blk = q->ps[blk], ++steps) {
+  for (int blk = q->ps[0]; blk != fixed_id && blk != 0 && steps < WalkLimit(q); blk = q->ps[blk], ++steps) {
     const int iv = P[blk] - 1, ih = Q[blk] + 1;
-    if (LevelOk(iv) && v_a[iv] >= P[f] && v_a[iv] < P[nd]) v_a[iv]++;
-    if (LevelOk(ih) && h_a[ih] > Q[nd] && h_a[ih] <= Q[f]) h_a[ih]--;
+    if (LevelOk(iv) && v_a[iv] >= P[fixed_id] && v_a[iv] < P[nd]) v_a[iv]++;
+    if (LevelOk(ih) && h_a[ih] > Q[nd] && h_a[ih] <= Q[fixed_id]) h_a[ih]--;
   }
-  steps = 0;
-  for (int blk = nd; blk != f && blk != 0 && steps < WalkLimit(q); blk = step[blk], ++steps) {
-    if (q->pps[blk] > q->pps[f]) continue;
-    const int c = P[blk], d = Q[blk];
-    if (LevelOk(c) && LevelOk(c - 1)) v_a[c] = v_a[c - 1];
-    if (LevelOk(d) && LevelOk(d + 1)) h_a[d] = h_a[d + 1];
-  }
+  w.CopyLevels(v_a, h_a, nd);
   return 0;
 }
 
 int UpdateLdst(double* v_ldst, double* h_ldst, DualSeq* p_dualseq, int nd, int fixed_id, int flag) {
-  const DualSeq* q = p_dualseq;
-  const int* P = flag ? q->pr_ms : q->pms;
-  const int* Q = flag ? q->pms : q->pr_ms;
-  const int* step = flag ? q->ms : q->r_ms;
-  const int f = fixed_id;
-  int steps = 0;
-  for (int blk = nd; blk != f && blk != 0 && steps < WalkLimit(q); blk = step[blk], ++steps) {
-    if (q->pps[blk] > q->pps[f]) continue;
-    const int c = P[blk], d = Q[blk];
-    if (LevelOk(c) && LevelOk(c - 1)) v_ldst[c] = v_ldst[c - 1];
-    if (LevelOk(d) && LevelOk(d + 1)) h_ldst[d] = h_ldst[d + 1];
-  }
+  MoveWalk(p_dualseq, fixed_id, flag).CopyLevels(v_ldst, h_ldst, nd);
   return 0;
 }

@@ -72,8 +72,9 @@ int SizingBlock(BLOCK** blka, int id, int fixed_id, int fixed_ct);
 // The next fixed block that block id reaches past, brought to order[fixed_ct] (or a fixed
 // block that must precede it in ps); its block id, or 0.
 int CheckForFixed(BLOCK** blka, int id, int mvcl_id, int fixed_ct);
-// Brings block fixed_id to order[fixed_ct]: 1 when it was moved, 0 when it was there already
-// or is not among order[fixed_ct..] (then nothing changes).
+// Brings block fixed_id to order[fixed_ct]: 1 when it was moved, 0 when it was there already;
+// a block that is not among order[fixed_ct..] is reported ("Warning: block %d is not among the
+// fixed blocks still to order") and nothing changes (0).
 int UpdateFixedOrder(int fixed_ct, int fixed_id);
 // Moves block fixed_id to just before block nd in one sequence (successor, position,
 // predecessor and mirrored-position arrays); keeps the removed block mvcl_id's numbers

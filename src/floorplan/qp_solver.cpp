@@ -123,104 +123,105 @@ void PushBucket(LU_D* rows, int v, int d) {
   dgnode[d] = v;
 }
 
-// Eliminates row and column v (the steps of one pivot).
-void Eliminate(LU_D* rows, int v, double delta_fil, Progress* progress) {
-  // Row pass: row v of U from the finished rows of the eliminated columns of row v.
-  LU_Ed** link = &rows[v].ed_h;
-  for (LU_Ed* e = rows[v].ed_h; !EndOf(e);) {
-    LU_Ed* next = e->ptr_h;
-    const int j = e->vj;
-    if (rows[j].done) {
-      LU_Ed** lk = &rows[j].ed_h;
-      for (LU_Ed* f = rows[j].ed_h; !EndOf(f);) {
-        LU_Ed* fn = f->ptr_h;
-        const int b = f->vj;
-        Touch(b);
-        lu_buf[b].val -= e->val * f->val;
-        if (b == v) {  // (j, v) is finished: it becomes a factor entry of column v of U
-          *lk = fn;
-          f->ptr_h = lu_ed_emp;
-          PushFactor(&rows[v].ed_u, j, f->val);
-        } else {
-          lk = &f->ptr_h;
-        }
-        f = fn;
-      }
-      *link = next;  // (v, j) leaves row v; it stays in column j until v's column pass
-      e->ptr_h = lu_ed_emp;
-    } else {
-      Touch(j);
-      lu_buf[j].val += e->val;
-      lu_buf[j].co_ed = e;
-      link = &e->ptr_h;
-    }
-    e = next;
-  }
-  if (lu_buf[v].next != -1) rows[v].val += lu_buf[v].val;
+// Every touched slot b other than the pivot v into row v (row, entry (v, b)) or column v
+// (entry (b, v)): an existing entry takes the accumulated value; otherwise a new entry when the
+// value is larger than delta_fil relative to v's diagonal, else the value goes to the diagonal
+// of the row that would have held it. Clears the accumulator.
+void SettleSlots(LU_D* rows, int v, double delta_fil, bool row) {
   for (int b = lu_buf[0].next; b != 0; b = lu_buf[b].next) {
     if (b == v) continue;
     const double acc = lu_buf[b].val;
+    const int owner = row ? v : b;
     if (!EndOf(lu_buf[b].co_ed)) {
       lu_buf[b].co_ed->val = acc;
     } else if (std::fabs(acc / rows[v].val) > delta_fil) {
-      NewEntry(rows, v, b, acc);
-      rows[v].dgre++;
+      if (row) NewEntry(rows, v, b, acc);
+      else NewEntry(rows, b, v, acc);
+      rows[owner].dgre++;
     } else {
-      rows[v].val += acc;
+      rows[owner].val += acc;
     }
   }
   ClearAccumulator();
+}
 
-  // Column pass: column v of L from the finished columns of the eliminated rows of column v.
-  link = &rows[v].ed_v;
-  for (LU_Ed* e = rows[v].ed_v; !EndOf(e);) {
-    LU_Ed* next = e->ptr_v;
-    const int i = e->vi;
-    if (rows[i].done) {
-      LU_Ed** lk = &rows[i].ed_v;
-      for (LU_Ed* f = rows[i].ed_v; !EndOf(f);) {
-        LU_Ed* fn = f->ptr_v;
-        const int b = f->vi;
+// One pass of a pivot v over row v (head ed_h, links ptr_h, index vj) or column v (ed_v,
+// ptr_v, vi). For every entry e of v's chain towards an eliminated k, the finished chain of k
+// is subtracted, times e, from the accumulator; its entry towards v leaves k's chain and is
+// handed to finished(entry, k), then e leaves v's chain through leave(e). An entry towards a
+// k not yet eliminated is accumulated and remembered in slot k.
+template <class Finished, class Leave>
+void Pass(LU_D* rows, int v, LU_Ed* LU_D::*head, LU_Ed* lu_ed::*next_of, int lu_ed::*other, Finished finished,
+          Leave leave) {
+  LU_Ed** link = &(rows[v].*head);
+  for (LU_Ed* e = rows[v].*head; !EndOf(e);) {
+    LU_Ed* next = e->*next_of;
+    const int k = e->*other;
+    if (rows[k].done) {
+      LU_Ed** lk = &(rows[k].*head);
+      for (LU_Ed* f = rows[k].*head; !EndOf(f);) {
+        LU_Ed* fn = f->*next_of;
+        const int b = f->*other;
         Touch(b);
         lu_buf[b].val -= e->val * f->val;
-        if (b == v) {  // (v, i) is finished: it becomes a factor entry of column i of L
+        if (b == v) {
           *lk = fn;
-          PushFactor(&rows[i].ed_l, v, f->val);
-          LeaveColumn(f, progress, '*');
+          finished(f, k);
         } else {
-          lk = &f->ptr_v;
+          lk = &(f->*next_of);
         }
         f = fn;
       }
       *link = next;
-      LeaveColumn(e, progress, '.');
+      leave(e);
     } else {
-      Touch(i);
-      lu_buf[i].val += e->val;
-      lu_buf[i].co_ed = e;
-      link = &e->ptr_v;
+      Touch(k);
+      lu_buf[k].val += e->val;
+      lu_buf[k].co_ed = e;
+      link = &(e->*next_of);
     }
     e = next;
   }
-  for (int b = lu_buf[0].next; b != 0; b = lu_buf[b].next) {
-    if (b == v) continue;
-    const double acc = lu_buf[b].val;
-    if (!EndOf(lu_buf[b].co_ed)) {
-      lu_buf[b].co_ed->val = acc;
-    } else if (std::fabs(acc / rows[v].val) > delta_fil) {
-      NewEntry(rows, b, v, acc);
-      rows[b].dgre++;
-    } else {
-      rows[b].val += acc;
-    }
-  }
-  ClearAccumulator();
+}
+
+// Eliminates row and column v (the steps of one pivot).
+void Eliminate(LU_D* rows, int v, double delta_fil, Progress* progress) {
+  // Row pass: row v of U. A finished (j, v) becomes a factor entry of column v of U; (v, j)
+  // leaves row v and stays in column j until v's column pass.
+  Pass(
+      rows, v, &LU_D::ed_h, &lu_ed::ptr_h, &lu_ed::vj,
+      [&](LU_Ed* f, int j) {
+        f->ptr_h = lu_ed_emp;
+        PushFactor(&rows[v].ed_u, j, f->val);
+      },
+      [](LU_Ed* e) { e->ptr_h = lu_ed_emp; });
+  if (lu_buf[v].next != -1) rows[v].val += lu_buf[v].val;
+  SettleSlots(rows, v, delta_fil, true);
+
+  // Column pass: column v of L. A finished (v, i) becomes a factor entry of column i of L.
+  Pass(
+      rows, v, &LU_D::ed_v, &lu_ed::ptr_v, &lu_ed::vi,
+      [&](LU_Ed* f, int i) {
+        PushFactor(&rows[i].ed_l, v, f->val);
+        LeaveColumn(f, progress, '*');
+      },
+      [&](LU_Ed* e) { LeaveColumn(e, progress, '.'); });
+  SettleSlots(rows, v, delta_fil, false);
 
   for (LU_Ed* e = rows[v].ed_v; !EndOf(e); e = e->ptr_v) e->val /= rows[v].val;
   rows[v].done = 1;
 }
 
 bool Movable(const Node* node, int v, int ndmax) { return v <= ndmax && node[v].fixfl == 0; }
+
+// The force of every movable block into the rows' (fx, fy) fields; 0 in every other row.
+void LoadForces(const Node* node, const Qp_Static* qp_static, int ndmax, double LU_D::*fx, double LU_D::*fy) {
+  for (int v = 1; v <= vd_max; ++v) {
+    const bool movable = Movable(node, v, ndmax);
+    lu_d[v].*fx = movable ? qp_static[v].df_x : 0.0;
+    lu_d[v].*fy = movable ? qp_static[v].df_y : 0.0;
+  }
+}
 
 }  // namespace
 
@@ -255,13 +256,10 @@ void LU_Free() {
   free(lu_ed_nil);
   free(lu_lu_nil);
   free(lu_ed_emp);
-  lu_d = nullptr;
-  lu_buf = nullptr;
-  pvord = dgnode = nullptr;
-  lu_ed_nil = lu_ed_emp = nullptr;
-  lu_lu_nil = nullptr;
-  row_count = bucket_count = 0;
-  vd_max = pvmax = dgmax = 0;
+  const int fills = fill_ins, thd = ntdeg_thd;  // kept for the life of the process
+  ResetQpSolverState();
+  fill_ins = fills;
+  ntdeg_thd = thd;
 }
 
 int LU_Setup(Node* node, Node_hv* node_x, Node_hv* node_y, Net* net, Qp_Node* qp_node, Qp_Net* qp_net,
@@ -473,29 +471,15 @@ int Qp_GS_InitPlac(Node* node, Node_hv* node_x, Node_hv* node_y, FPPARAMETERS pa
 }
 
 int Qp_LU_ModifyPlac(Node* node, Qp_Static* qp_static, LU_D* rows, int ndmax) {
-  if (rows == nullptr || vd_max >= row_count) return -1;
-  for (int v = 1; v <= vd_max; ++v) {
-    if (Movable(node, v, ndmax)) {
-      rows[v].x = qp_static[v].df_x;
-      rows[v].y = qp_static[v].df_y;
-    } else {
-      rows[v].x = rows[v].y = 0.0;
-    }
-  }
+  if (rows == nullptr || rows != lu_d || vd_max >= row_count) return -1;
+  LoadForces(node, qp_static, ndmax, &LU_D::x, &LU_D::y);
   LU_Substitution();
   return 0;
 }
 
 int Qp_GS_ModifyPlac(Node* node, Qp_Static* qp_static, FPPARAMETERS param, int ndmax) {
   if (lu_d == nullptr || vd_max >= row_count) return -1;
-  for (int v = 1; v <= vd_max; ++v) {
-    if (Movable(node, v, ndmax)) {
-      lu_d[v].zx = qp_static[v].df_x;
-      lu_d[v].zy = qp_static[v].df_y;
-    } else {
-      lu_d[v].zx = lu_d[v].zy = 0.0;
-    }
-  }
+  LoadForces(node, qp_static, ndmax, &LU_D::zx, &LU_D::zy);
   GS_Substitution(node, lu_d, param.gs_itr_max_prm, param.gs_max_dev_prm, ndmax);
   return 0;
 }

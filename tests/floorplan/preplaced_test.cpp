@@ -358,7 +358,9 @@ TEST(PreplacedBlocks, FixedOrderHelpers) {
   EXPECT_EQ(UpdateFixedOrder(0, 3), 0);
   EXPECT_EQ(UpdateFixedOrder(0, 5), 1);
   EXPECT_EQ((std::vector<int>(ord, ord + 3)), (std::vector<int>{2, 1, 0}));
+  testing::internal::CaptureStdout();
   EXPECT_EQ(UpdateFixedOrder(1, 5), 0);  // block 5 is no longer among order[1..]
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: block 5 is not among the fixed blocks still to order\n");
   EXPECT_EQ((std::vector<int>(ord, ord + 3)), (std::vector<int>{2, 1, 0}));
 
   // Block 1 at (50, 0), 15 x 5, reaches past block 5's corner only.
