@@ -22,6 +22,8 @@ const char* const mp_tail[] = {"verbatimtex", "\\end{document}", "etex", "end", 
 
 namespace {
 
+int ednode_top = 0;  // highest entry of ednode a reader has written
+
 // The file being read, for messages.
 struct OldFile {
   const char* name;
@@ -131,6 +133,7 @@ void ReadNetNodes(const OldFile& f, int first, NET* net, const std::vector<int>&
     }
     if (*ed_cnt >= FP_OLD_MAX_PINS) Malformed(f, "more than 1000000 net pins");
     ednode[++*ed_cnt] = id;
+    if (*ed_cnt > ednode_top) ednode_top = *ed_cnt;
     if (degrees && id == prev) continue;
     prev = id;
     if (id <= cells) {
@@ -363,5 +366,6 @@ int OutputPDF(BLOCK* design) {
 
 void ResetInputDataState() {
   scale_f = 1;
-  memset(ednode, 0, sizeof ednode);
+  memset(ednode, 0, sizeof(int) * static_cast<size_t>(ednode_top + 1));
+  ednode_top = 0;
 }

@@ -55,7 +55,8 @@ int OutputMPFile(BLOCK* design);
 // Writes each line of a null-terminated list followed by a line end, verbatim.
 void mpOutputStr(FILE* fp, const char* const* lines);
 
-// scale_f and ednode back to their start-of-process values (tests).
+// scale_f and the entries of ednode that a reader wrote back to their start-of-process values
+// (tests).
 void ResetInputDataState();
 
 #endif
