@@ -21,7 +21,9 @@
 #include "floorplan/select.h"
 #include "floorplan/sequence.h"
 #include "fault/tables.h"
+#include "via/record_file.h"
 #include "via/signalvia.h"
+#include "via/via_planning.h"
 #include "via/whitespace.h"
 
 void InputLefDefDesign(int /*argc*/, char** /*argv*/, BLOCKCLASS* /*p_design_lib*/, BLOCK* /*p_design*/,
@@ -206,6 +208,41 @@ void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* p_nor
     p_design->h = shape_v;
   }
   printf("\nBegin inter-layer via planning......\n");
+  PlanSignalVias(p_design, p_normp, p_param);
+}
+
+void PlanSignalVias(BLOCK* p_design, NORMPARA* p_normp, FPPARAMETERS* p_param) {
+  // Via sizes in internal units.
+  const double nf = p_normp->n_f;
+  sigvia_size *= nf * nf;
+  p_param->sv_sizex *= nf;
+  p_param->sv_sizey *= nf;
+
+  AppendRecord("via_assignment.txt", "a", "%s;nets:%d;area:%.2f; wire0:%.2f;\n", p_design->name, p_design->net_no,
+               p_design->w * p_design->h * p_normp->n_frr,
+               SetNetLength(blka, neta, pada, 1, p_param) * p_normp->n_fr);
+  AppendRecord("via_rt.txt", "a", "%s:", p_design->name);
+
+  // The defect parameters of fault-tolerant planning.
+  if (p_param->Ngs < 1) {
+    printf("fl.prm: Ngs %d: a group needs at least 1 spare TSV.\n", p_param->Ngs);
+    exit(1);
+  }
+  if (!(p_param->defect_pro >= 0.0 && p_param->defect_pro <= 1.0)) {
+    printf("fl.prm: defect_pro %g is not a probability (0..1).\n", p_param->defect_pro);
+    exit(1);
+  }
+  defect_pro = p_param->defect_pro;
+  cluster_coef = p_param->cluster_coef;
+  Ngs = p_param->Ngs;
+  Target_Yield = p_param->Target_Yield;
+
+  bt = GetCpuTime();
+  via_floorplan_writer = OutputCellsForMultiTiers;
+  SignalViaPlanning(p_design, tier_no, p_param, p_normp, blka, pada, neta, p_dualseq, p_ipcands, p_llists);
+  et = GetCpuTime();
+  printf("Inter-layer Via Planning Time:%.2f\n", (et - bt) / 1000.0);
+  printf("Inter-layer Via Numbers:%d\n", inter_layer_vias);
 }
 
 void ReleaseRunWorkAreas() {
@@ -227,5 +264,6 @@ void ResetRunState() {
   ResetInputDataState();
   ResetViaState();
   ResetWhiteSpaceState();
+  ResetViaPlanningState();
   ResetFaultState();
 }

@@ -27,6 +27,12 @@ void ApplyOptimisationOverrides(FPPARAMETERS* p_param, int n);
 // Allocates the work areas, runs the optimisation pass and hands over to via planning.
 void RunFloorplan(BLOCK* p_design, BLOCKCLASS* p_design_lib, NORMPARA* p_normp, FPPARAMETERS* p_param);
 
+// The hand-over to via planning once the floorplan is final (blocks on their tiers, chip size
+// set): via sizes into internal units, the circuit's line in "via_assignment.txt" and
+// "via_rt.txt", the defect parameters (Ngs at least 1, defect_pro within 0..1, else status 1),
+// then SignalViaPlanning, timed, with the run's floorplan writer.
+void PlanSignalVias(BLOCK* p_design, NORMPARA* p_normp, FPPARAMETERS* p_param);
+
 // Frees the insertion candidates and the best-solution snapshot.
 void ReleaseRunWorkAreas();
 

@@ -242,7 +242,8 @@ Figures Recompute(const std::string& dir, int tiers, std::vector<Box>* boxes_out
   return f;
 }
 
-// The last multi-tier row of the result table: width, height, net length, vias.
+// The first multi-tier row of the run in the result table (the optimised floorplan; via
+// planning adds a second row after its white-space pass): width, height, net length, vias.
 bool Reported(const std::string& table, Figures* f) {
   std::regex row(R"(\n\d+; \d+; \d+; +([\d.]+)x +([\d.]+); +[\d.]+; \( *[\d.]+\); \d+X *[\d.]+; [\d.]+; )"
                  R"([\d.]+x[\d.]+; *([\d.]+); \( *[\d.]+\); (\d+);)");
@@ -253,8 +254,19 @@ bool Reported(const std::string& table, Figures* f) {
     f->len = std::stod((*it)[3]);
     f->vias = std::stoi((*it)[4]);
     found = true;
+    break;
   }
   return found;
+}
+
+// The block count of the last row of the result table: the blocks with the white-space blocks
+// that via planning inserted.
+int LastRowBlocks(const std::string& table) {
+  static const std::regex row(R"(\n(\d+); \d+; \d+; )");
+  int blocks = -1;
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it)
+    blocks = std::stoi((*it)[1]);
+  return blocks;
 }
 
 // The floorplan before optimisation, from the first report of the run's output.
@@ -270,7 +282,8 @@ bool Initial(const std::string& out, Figures* f) {
 }
 
 // Every script: the header, the outline at tier t, one closed box per block of tier t, the end.
-void CheckPlotScript(const std::string& text, int t, int expected_blocks) {
+// *boxes: the boxes after the outline.
+void CheckPlotScript(const std::string& text, int t, int* boxes) {
   const std::string head = "set nokey\n\n\nplot '-' w l\n";
   const std::string tail = "EOF\n\npause -1 'Press any key'\n\r\n";
   ASSERT_EQ(text.substr(0, head.size()), head);
@@ -293,13 +306,16 @@ void CheckPlotScript(const std::string& text, int t, int expected_blocks) {
     ASSERT_TRUE(std::getline(in, line) && line.empty());
     ++groups;
   }
-  EXPECT_EQ(groups, 1 + expected_blocks) << "outline and blocks of tier " << t;
+  EXPECT_GE(groups, 1) << "outline of tier " << t;
+  *boxes = groups - 1;
 }
 
 std::string MaskTimes(const std::string& s) {
   static const std::regex time_line(R"(Time consumed: [0-9.]+ seconds\.)");
   static const std::regex row_time(R"(\);? *[0-9]+\.[0-9]{2}; )");
-  return std::regex_replace(std::regex_replace(s, time_line, "Time consumed: T"), row_time, ");T; ");
+  static const std::regex via_times(R"((\[TOTAL\]\[Time:|Inter-layer Via Planning Time:)[0-9.]+)");
+  return std::regex_replace(
+      std::regex_replace(std::regex_replace(s, time_line, "Time consumed: T"), row_time, ");T; "), via_times, "$1T");
 }
 
 // Every file of a run directory except the inputs.
@@ -357,11 +373,18 @@ TEST_P(FloorplanRun, EndToEnd) {
   std::vector<std::string> errors;
   const Figures got = Recompute(dir, c.tiers, &boxes, &errors);
   for (const std::string& e : errors) ADD_FAILURE() << e;
+  // The scripts, rewritten after the white-space pass, also draw the white-space blocks: at most
+  // one per tier, as many as the last result row counts beyond the blocks.
+  int white_space = 0;
   for (int t = 0; t < c.tiers; ++t) {
     SCOPED_TRACE("tier " + std::to_string(t));
     const int on_tier = static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [t](const Box& b) { return b.tier == t; }));
-    CheckPlotScript(files.at("n100-fp/n100_layer_" + std::to_string(t) + ".plt"), t, on_tier);
+    int drawn = 0;
+    CheckPlotScript(files.at("n100-fp/n100_layer_" + std::to_string(t) + ".plt"), t, &drawn);
+    EXPECT_TRUE(drawn == on_tier || drawn == on_tier + 1) << drawn << " boxes for " << on_tier << " blocks";
+    white_space += drawn - on_tier;
   }
+  EXPECT_EQ(LastRowBlocks(files.at("n100_1.00.txt")), static_cast<int>(boxes.size()) + white_space);
   if (c.tiers == 1) {
     EXPECT_TRUE(files.at("celpos").empty());
     EXPECT_TRUE(files.at("n100-fp/n100_area_s.v").empty());

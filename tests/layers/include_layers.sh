@@ -8,7 +8,8 @@
 # Inside layer 4: from floorplan/ only the packing and its work areas (sequence.h, dcl.h), except
 # the white-space insertion (via/whitespace.*), which works on the optimiser's internals, and the
 # LEF/DEF import, which also calls the clustering and the hypergraph (clustering.h, partition.h);
-# only the via-planning driver (via/via_planning.*) includes fault tolerance.
+# only the via-planning driver (via/via_planning.*) includes fault tolerance, and it also places
+# the pins (objective.h) and hands the candidate list (candidates.h) to white-space insertion.
 #
 #   include_layers.sh SRC [--expect N]
 # prints one line per forbidden include; exits 1 when there are any (with --expect N: exits 0
@@ -43,6 +44,7 @@ allowed() {
     case $to in
       floorplan/sequence.h|floorplan/dcl.h) ;;
       floorplan/clustering.h|floorplan/partition.h) case $from in lefdef/*) ;; *) return 1 ;; esac ;;
+      floorplan/objective.h|floorplan/candidates.h) case $from in via/whitespace.*|via/via_planning.*) ;; *) return 1 ;; esac ;;
       floorplan/*) case $from in via/whitespace.*) ;; *) return 1 ;; esac ;;
       fault/*) case $from in fault/*|via/via_planning.*) ;; *) return 1 ;; esac ;;
     esac
