@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
   SetPinListForBlocks(p_design);
   SetPinPositions(p_design, p_param);
 
-  // 12-14. Work areas, the optimisation pass and the hand-over to via planning.
+  // 12-14. Work areas, the optimisation pass, the hand-over to via planning and via planning.
   RunFloorplan(p_design, p_design_lib, p_normp, p_param);
+  PlanSignalVias(p_design, p_normp, p_param);
 
   // 15. Release.
   free(blka);

@@ -208,7 +208,6 @@ void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* p_nor
     p_design->h = shape_v;
   }
   printf("\nBegin inter-layer via planning......\n");
-  PlanSignalVias(p_design, p_normp, p_param);
 }
 
 void PlanSignalVias(BLOCK* p_design, NORMPARA* p_normp, FPPARAMETERS* p_param) {

@@ -24,11 +24,11 @@ void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param);
 // search levels, group-net weights).
 void ApplyOptimisationOverrides(FPPARAMETERS* p_param, int n);
 
-// Allocates the work areas, runs the optimisation pass and hands over to via planning.
+// Allocates the work areas, runs the optimisation pass and prepares the hand-over to via
+// planning (repacked, every block's tier set, the chip sized); PlanSignalVias goes on from there.
 void RunFloorplan(BLOCK* p_design, BLOCKCLASS* p_design_lib, NORMPARA* p_normp, FPPARAMETERS* p_param);
 
-// The hand-over to via planning once the floorplan is final (blocks on their tiers, chip size
-// set): via sizes into internal units, the circuit's line in "via_assignment.txt" and
+// Via planning after RunFloorplan: via sizes into internal units, the circuit's line in "via_assignment.txt" and
 // "via_rt.txt", the defect parameters (Ngs at least 1, defect_pro within 0..1, else status 1),
 // then SignalViaPlanning, timed, with the run's floorplan writer.
 void PlanSignalVias(BLOCK* p_design, NORMPARA* p_normp, FPPARAMETERS* p_param);
