@@ -29,7 +29,11 @@ run_cases() {
         sed -i "s/^end\$/opt_method $opt\nend/" "$case_dir/fl.prm"
         (cd "$case_dir" && FLOORPLANNER_SEED=12345 "$bin" > stdout.txt 2> stderr.txt; echo "status $?" >> stdout.txt)
         sed -i -e 's/^Time consumed: .*/Time consumed: <t>/' \
-               -e 's/^\(Via planning time\).*/\1 <t>/' "$case_dir/stdout.txt"
+               -e 's/^\(\[TOTAL\]\[Time:\).*/\1<t>/' \
+               -e 's/^\(Inter-layer Via Planning Time:\).*/\1<t>/' "$case_dir/stdout.txt"
+        for t in "$case_dir"/data/ILP_data.txt "$case_dir"/data/Heu_data.txt; do
+          [ -f "$t" ] && sed -i 's/Time:[0-9.]*$/Time:<t>/' "$t"
+        done
         for t in "$case_dir"/n100_*.txt; do
           [ -f "$t" ] && sed -i -E 's/\);? +[0-9]+\.[0-9]+; /) <t>; /' "$t"
         done
@@ -43,9 +47,9 @@ if [ "${1:-}" = "--compare" ]; then
   git -C "$top" worktree add --detach "$work/base" "$rev" >/dev/null
   trap 'git -C "$top" worktree remove --force "$work/base"' EXIT
   cmake -S "$work/base" -B "$work/base-build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$work/base-build" --target floorplanner -j"$(nproc)" >/dev/null
+  cmake --build "$work/base-build" --target floorplanner -j"${JOBS:-6}" >/dev/null
   cmake -S "$top" -B "$work/head-build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$work/head-build" --target floorplanner -j"$(nproc)" >/dev/null
+  cmake --build "$work/head-build" --target floorplanner -j"${JOBS:-6}" >/dev/null
   run_cases "$work/base-build/floorplanner" "$work/base-out"
   run_cases "$work/head-build/floorplanner" "$work/head-out"
   if diff -r "$work/base-out" "$work/head-out"; then
