@@ -43,7 +43,11 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   if (control.fp_heur) parm.fp_heur = GLP_ON;
   if (control.ps_heur) parm.ps_heur = GLP_ON;
   if (control.tm_lim > 0) parm.tm_lim = control.tm_lim;
+  // msg_lev does not reach every heuristic (the proximity search prints on its own): the
+  // terminal output stays off for the whole search.
+  const int terminal = glp_term_out(GLP_OFF);
   s.intopt_code = glp_intopt(lp, &parm);
+  glp_term_out(terminal);
   s.mip_status = glp_mip_status(lp);
   if (s.mip_status == GLP_OPT || s.mip_status == GLP_FEAS) {
     s.outcome = s.mip_status == GLP_OPT ? kMipOptimal : kMipFeasible;

@@ -128,4 +128,25 @@ TEST(RepairIlpForm, OptimaOfSmallGraphs) {
   }
 }
 
+// The proximity search writes to the terminal unless GLPK's output is off for the whole search.
+TEST(RepairIlpForm, SearchesPrintNothing) {
+  for (const Graph& g : {faulttest::ChainGraph(), faulttest::BipartiteGraph(),
+                         Graph{3, 2, {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4}, {2, 3}, {2, 4}}}})
+    for (bool shift : {false, true}) {
+      ResetFaultState();
+      RunDir run;
+      Load(run, g);
+      RepairIlpForm form;
+      form.shift_edges_only = shift;
+      MipControl control;
+      control.ps_heur = true;
+      control.tm_lim = 60000;
+      testing::internal::CaptureStdout();
+      const MipSolution s = SolveMip(BuildRepairIlpModel(g.F, g.S, edgeData, form), control);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << faulttest::GraphText(g);
+      EXPECT_EQ(s.outcome, kMipOptimal);
+      FreeRepairGraphMatrices();
+    }
+}
+
 }  // namespace
