@@ -21,6 +21,8 @@
 #include "floorplan/select.h"
 #include "floorplan/sequence.h"
 #include "fault/tables.h"
+#include "fault/variants/graph_checks.h"
+#include "fault/variants/group_graph.h"
 #include "via/record_file.h"
 #include "via/signalvia.h"
 #include "via/via_planning.h"
@@ -265,4 +267,6 @@ void ResetRunState() {
   ResetWhiteSpaceState();
   ResetViaPlanningState();
   ResetFaultState();
+  ResetGroupGraphState();
+  ResetGraphCheckState();
 }
