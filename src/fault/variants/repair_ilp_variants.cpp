@@ -1,0 +1,283 @@
+#include "fault/variants/repair_ilp_variants.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "fault/mip.h"
+#include "fault/records.h"
+#include "fault/repair_graph.h"
+#include "fault/repair_ilp.h"
+#include "fault/tables.h"
+#include "fault/variants/group_graph.h"
+#include "fault/variants/tsv_access.h"
+#include "fault/variants/yield.h"
+#include "via/signalvia.h"
+
+using namespace fault_variants;
+
+namespace {
+
+const int kTimeLimitMs = 3600000;
+
+// "<circuit>-fp/<circuit><suffix>".
+std::string RunFile(const char* suffix) { return std::string(infile) + "-fp/" + infile + suffix; }
+
+MipControl FeasibilityPump() {
+  MipControl c;
+  c.fp_heur = true;
+  c.tm_lim = kTimeLimitMs;
+  return c;
+}
+
+MipControl ProximitySearch() {
+  MipControl c;
+  c.ps_heur = true;
+  c.tm_lim = kTimeLimitMs;
+  return c;
+}
+
+// Builds the model of the split graph in edgeData and solves it. False after one line when the
+// model is too large or cannot be allocated.
+bool BuildAndSolve(const char* who, int F, int S, const RepairIlpForm& form, const MipControl& control,
+                   MipSolution* sol) {
+  const long long E = static_cast<long long>(edgeData.size());
+  const long long bound = RepairIlpCoefficientCount(F, S, E) + 3LL * F * S + S + 1;
+  if (bound > kMaxRepairIlpCoefficients) {
+    printf("%s: the repair graph needs up to %lld coefficients, more than %lld; not solved\n", who, bound,
+           kMaxRepairIlpCoefficients);
+    return false;
+  }
+  try {
+    *sol = SolveMip(BuildRepairIlpModel(F, S, edgeData, form), control);
+  } catch (const std::bad_alloc&) {
+    printf("%s: failed to allocate the model of the repair graph; not solved\n", who);
+    return false;
+  }
+  return true;
+}
+
+// True when GLPK holds an integer solution; a feasible, unproven one is flagged, no solution
+// gives one line with GLPK's status.
+bool HasSolution(const char* who, const MipSolution& sol) {
+  if (sol.outcome == kMipOptimal) return true;
+  if (sol.outcome == kMipFeasible) {
+    printf("%s: search stopped before optimality was proven (GLPK status %s); the solution found is recorded\n", who,
+           MipStatusName(sol.mip_status));
+    return true;
+  }
+  printf("%s: no integer solution of the repair graph (GLPK status %s, glp_intopt code %d)\n", who,
+         MipStatusName(sol.mip_status), sol.intopt_code);
+  return false;
+}
+
+// The decoded path of every functional TSV i to every spare k ([i][k], edge ids ascending;
+// empty without a path); all empty without a solution.
+std::vector<std::vector<std::vector<int>>> DecodePaths(int F, int S, const MipSolution& sol, bool solved) {
+  std::vector<std::vector<std::vector<int>>> paths(static_cast<std::size_t>(F),
+                                                   std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
+  if (solved)
+    for (int i = 0; i < F; ++i)
+      for (int k = 0; k < S; ++k)
+        paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = DecodeRepairPath(F, S, edgeData, sol.value, i, k);
+  return paths;
+}
+
+std::string FlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths) {
+  std::string flow = "\n\n\n";
+  for (int i = 0; i < F; ++i)
+    for (int k = 0; k < S; ++k)
+      for (int g : paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)])
+        flow += FormatRecord("FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n", i, 2 * F + S + k, g);
+  return flow;
+}
+
+// Records the first hop of every path of group g on its functional TSVs (see the header).
+void RecordFirstHops(const char* who, int la, int g, const std::vector<int>& spares,
+                     const std::vector<std::vector<std::vector<int>>>& paths) {
+  const std::vector<int>& members = vParts[static_cast<std::size_t>(g)];
+  const int F = static_cast<int>(members.size()), S = static_cast<int>(spares.size());
+  int dropped = 0;
+  for (int i = 0; i < F; ++i) {
+    SIGVIA* v = FtsvAt(la, members[static_cast<std::size_t>(i)]);
+    for (int k = 0; k < S; ++k)
+      for (int id : paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]) {
+        const tagEDGEVEK& e = edgeData[static_cast<std::size_t>(id)];
+        if (e.source != F + S + i) continue;
+        const bool to_spare = e.end >= F;
+        const int connect = to_spare ? spares[static_cast<std::size_t>(e.end - F)] : members[static_cast<std::size_t>(e.end)];
+        if (v != nullptr && v->label != nullptr && v->connect != nullptr && v->num_count >= 0 &&
+            v->num_count < SparesPerGroup()) {
+          v->label[v->num_count] = to_spare ? 1 : 0;
+          v->connect[v->num_count] = connect;
+          ++v->num_count;
+        } else {
+          ++dropped;
+        }
+      }
+  }
+  if (dropped > 0)
+    printf("%s: %d first hops beyond the %d entries of their functional TSV were not recorded\n", who, dropped,
+           SparesPerGroup());
+}
+
+// Checks 1 <= flow <= S.
+bool FlowInRange(const char* who, int flow, int S) {
+  if (flow >= 1 && flow <= S) return true;
+  printf("%s: %d repair paths per functional TSV asked for, but the graph has %d spares (1..%d allowed); not solved\n",
+         who, flow, S, S);
+  return false;
+}
+
+// The group's spare list of the table (validated by the graph builder that ran before).
+const std::vector<int>& Spares(std::vector<std::vector<std::vector<int>>>& table, int la, int g) {
+  return *GroupEntry(table, la, g);
+}
+
+}  // namespace
+
+int solve_ILP_Fault_New() {
+  const char* who = "solve_ILP_Fault_New";
+  RepairGraphHeader h;
+  if (ReadRepairGraph(kRepairGraphWithFlow, &h) != 0) return -1;
+  const int F = h.ftsv_num, S = h.stsv_num, E = EdgeNum;
+  RepairIlpForm form;
+  form.flow = h.flow;
+  MipSolution sol;
+  if (!FlowInRange(who, h.flow, S) || !BuildAndSolve(who, F, S, form, FeasibilityPump(), &sol)) {
+    FreeRepairGraphMatrices();
+    return -1;
+  }
+  const bool solved = HasSolution(who, sol);
+  const int z1col = (E + 1) * F * S + E + 1;
+  const int degree = solved ? static_cast<int>(sol.value[static_cast<std::size_t>(z1col)]) : -1;
+  const int used = solved ? static_cast<int>(sol.value[static_cast<std::size_t>(z1col) + 1]) : -1;
+  AppendRecord("data/ILP_data.txt",
+               FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, FlowNum:%d, Degree:%d, UseStsvNum:%d, ",
+                            h.layer, h.group_id, F, S, h.flow, degree, used));
+  AppendRecord("data/ILP_Flow.txt", FlowText(F, S, DecodePaths(F, S, sol, solved)));
+  if (solved) StoreGroupResult(ILPUseStsv, h.group_id, used);
+  FreeRepairGraphMatrices();
+  return degree;
+}
+
+int solve_ILP_Fault(int la, int groupid, int flowvek) {
+  const char* who = "solve_ILP_Fault";
+  if (constructGraph(la, groupid) != 0 || splitGraph(la, groupid) != 0) {
+    FreeRepairGraphMatrices();
+    return -1;
+  }
+  const std::vector<int>& spares = Spares(GroupInsertStsv, la, groupid);
+  const int F = static_cast<int>(vParts[static_cast<std::size_t>(groupid)].size());
+  const int S = static_cast<int>(spares.size()), E = EdgeNum;
+  RepairIlpForm form;
+  form.flow = flowvek;
+  MipSolution sol;
+  if (!FlowInRange(who, flowvek, S) || !BuildAndSolve(who, F, S, form, FeasibilityPump(), &sol)) {
+    FreeRepairGraphMatrices();
+    return -1;
+  }
+  const bool solved = HasSolution(who, sol);
+  const int z1col = (E + 1) * F * S + E + 1;
+  const int degree = solved ? static_cast<int>(sol.value[static_cast<std::size_t>(z1col)]) : -1;
+  const int used = solved ? static_cast<int>(sol.value[static_cast<std::size_t>(z1col) + 1]) : -1;
+  const auto paths = DecodePaths(F, S, sol, solved);
+  AppendRecord(RunFile("_ILP_data.txt").c_str(),
+               FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, FlowNum:%d, Degree:%d, UseStsvNum:%d, ", la,
+                            groupid, F, S, flowvek, degree, used));
+  AppendRecord(RunFile("_ILP_Flow.txt").c_str(), FlowText(F, S, paths));
+  if (solved) {
+    StoreGroupResult(ILPUseStsv, groupid, used);
+    RecordFirstHops(who, la, groupid, spares, paths);
+  }
+  FreeRepairGraphMatrices();
+  return degree;
+}
+
+int solve_ILP_TCAD() {
+  const char* who = "solve_ILP_TCAD";
+  RepairGraphHeader h;
+  if (ReadRepairGraph(kRepairGraphWithFlow, &h) != 0) return -1;
+  const int F = h.ftsv_num, S = h.stsv_num;
+  if (!FlowInRange(who, h.flow, S)) {
+    FreeRepairGraphMatrices();
+    return -1;
+  }
+  RepairIlpForm form;
+  form.spare_paths.assign(static_cast<std::size_t>(S), 0);
+  for (int k = 0; k < h.flow; ++k) form.spare_paths[static_cast<std::size_t>(k)] = 1;
+  for (;;) {
+    MipSolution sol;
+    if (!BuildAndSolve(who, F, S, form, FeasibilityPump(), &sol)) {
+      FreeRepairGraphMatrices();
+      return -1;
+    }
+    if (sol.outcome == kMipOptimal || sol.outcome == kMipFeasible) {
+      HasSolution(who, sol);
+      const int degree = static_cast<int>(sol.objective);
+      AppendRecord("data/TCAD_data.txt",
+                   FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, FlowNum:%d, Degree:%d, UseStsvNum:%d, ",
+                                h.layer, h.group_id, F, S, h.flow, degree, h.flow));
+      AppendRecord("data/TCAD_Flow.txt", FlowText(F, S, DecodePaths(F, S, sol, true)));
+      FreeRepairGraphMatrices();
+      return degree;
+    }
+    if (!NextMarking(form.spare_paths)) break;
+  }
+  printf("%s: no subset of %d of the %d spares has an integer solution\n", who, h.flow, S);
+  FreeRepairGraphMatrices();
+  return 0;
+}
+
+int solve_ILP(int la, int groupid) {
+  const char* who = "solve_ILP";
+  if (constructGraphNew(la, groupid) != 0 || splitGraph(la, groupid) != 0) {
+    FreeRepairGraphMatrices();
+    return -1;
+  }
+  const std::vector<int>& spares = Spares(GroupInsertStsv, la, groupid);
+  const int F = static_cast<int>(vParts[static_cast<std::size_t>(groupid)].size());
+  const int S = static_cast<int>(spares.size());
+  MipSolution sol;
+  if (!BuildAndSolve(who, F, S, RepairIlpForm(), FeasibilityPump(), &sol)) {
+    FreeRepairGraphMatrices();
+    return -1;
+  }
+  const bool solved = HasSolution(who, sol);
+  const int degree = solved ? static_cast<int>(sol.objective) : -1;
+  const auto paths = DecodePaths(F, S, sol, solved);
+  AppendRecord(RunFile("_ILP_data.txt").c_str(),
+               FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ", la, groupid, F, S,
+                            OriEdgeNum, degree));
+  AppendRecord(RunFile("_ILP_Flow.txt").c_str(), FlowText(F, S, paths));
+  if (solved) RecordFirstHops(who, la, groupid, spares, paths);
+  FreeRepairGraphMatrices();
+  return degree;
+}
+
+int solve_ILP2(int la, int groupid) {
+  const char* who = "solve_ILP2";
+  if (constructGraph2(la, groupid) != 0 || splitGraph2(la, groupid) != 0) {
+    FreeRepairGraphMatrices();
+    return -1;
+  }
+  const std::vector<int>& spares = Spares(GroupInsertStsvByIlp, la, groupid);
+  const int F = static_cast<int>(vParts[static_cast<std::size_t>(groupid)].size());
+  const int S = static_cast<int>(spares.size());
+  RepairIlpForm form;
+  form.shift_edges_only = true;
+  MipSolution sol;
+  if (!BuildAndSolve(who, F, S, form, ProximitySearch(), &sol)) {
+    FreeRepairGraphMatrices();
+    return -1;
+  }
+  const bool solved = HasSolution(who, sol);
+  const int degree = solved ? static_cast<int>(sol.objective) : -1;
+  AppendRecord(RunFile("_data.txt").c_str(),
+               FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, Degree:%d\n", la, groupid, F, S, degree));
+  if (solved) RecordFirstHops(who, la, groupid, spares, DecodePaths(F, S, sol, true));
+  FreeRepairGraphMatrices();
+  return degree;
+}
