@@ -81,9 +81,7 @@ void FreeNetListNodes(NETLIST*& head) {
 // named once and its lines are skipped.
 class FaultLog {
  public:
-  explicit FaultLog(const std::string& path) : fp_(fopen(path.c_str(), "a+")) {
-    if (fp_ == nullptr) printf("Warning: Cannot open %s; record skipped\n", path.c_str());
-  }
+  explicit FaultLog(const char* path) : fp_(OpenRecord(path, "a+")) {}
   ~FaultLog() {
     if (fp_ != nullptr) fclose(fp_);
   }
