@@ -131,9 +131,34 @@ bool FlowInRange(const char* who, int flow, int S) {
   return false;
 }
 
-// The group's spare list of the table (validated by the graph builder that ran before).
-const std::vector<int>& Spares(std::vector<std::vector<std::vector<int>>>& table, int la, int g) {
-  return *GroupEntry(table, la, g);
+// A group's split graph as the group solvers use it: F members, S spares (the list it was
+// built from).
+struct SplitGroup {
+  int F = 0;
+  int S = 0;
+  const std::vector<int>* spares = nullptr;
+};
+
+// Builds group g's graph with `build` from the spares of `table` and splits it with `split`.
+// False, with the matrices released, when either step fails (it printed why).
+bool BuildSplitGroup(int la, int g, int (*build)(int, int), int (*split)(int, int),
+                     std::vector<std::vector<std::vector<int>>>& table, SplitGroup* out) {
+  if (build(la, g) != 0 || split(la, g) != 0) {
+    FreeRepairGraphMatrices();
+    return false;
+  }
+  out->spares = GroupEntry(table, la, g);
+  out->F = static_cast<int>(vParts[static_cast<std::size_t>(g)].size());
+  out->S = static_cast<int>(out->spares->size());
+  return true;
+}
+
+// The flow model's Degree (z1) and spares used (z2), truncated; -1 and -1 without a solution.
+void FlowModelResult(int F, int S, const MipSolution& sol, bool solved, int* degree, int* used) {
+  const int E = EdgeNum;
+  const std::size_t z1 = static_cast<std::size_t>((E + 1) * F * S + E + 1);
+  *degree = solved ? static_cast<int>(sol.value[z1]) : -1;
+  *used = solved ? static_cast<int>(sol.value[z1 + 1]) : -1;
 }
 
 }  // namespace
@@ -142,7 +167,7 @@ int solve_ILP_Fault_New() {
   const char* who = "solve_ILP_Fault_New";
   RepairGraphHeader h;
   if (ReadRepairGraph(kRepairGraphWithFlow, &h) != 0) return -1;
-  const int F = h.ftsv_num, S = h.stsv_num, E = EdgeNum;
+  const int F = h.ftsv_num, S = h.stsv_num;
   RepairIlpForm form;
   form.flow = h.flow;
   MipSolution sol;
@@ -151,9 +176,8 @@ int solve_ILP_Fault_New() {
     return -1;
   }
   const bool solved = HasSolution(who, sol);
-  const int z1col = (E + 1) * F * S + E + 1;
-  const int degree = solved ? static_cast<int>(sol.value[static_cast<std::size_t>(z1col)]) : -1;
-  const int used = solved ? static_cast<int>(sol.value[static_cast<std::size_t>(z1col) + 1]) : -1;
+  int degree, used;
+  FlowModelResult(F, S, sol, solved, &degree, &used);
   AppendRecord("data/ILP_data.txt",
                FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, FlowNum:%d, Degree:%d, UseStsvNum:%d, ",
                             h.layer, h.group_id, F, S, h.flow, degree, used));
@@ -165,32 +189,26 @@ int solve_ILP_Fault_New() {
 
 int solve_ILP_Fault(int la, int groupid, int flowvek) {
   const char* who = "solve_ILP_Fault";
-  if (constructGraph(la, groupid) != 0 || splitGraph(la, groupid) != 0) {
-    FreeRepairGraphMatrices();
-    return -1;
-  }
-  const std::vector<int>& spares = Spares(GroupInsertStsv, la, groupid);
-  const int F = static_cast<int>(vParts[static_cast<std::size_t>(groupid)].size());
-  const int S = static_cast<int>(spares.size()), E = EdgeNum;
+  SplitGroup grp;
+  if (!BuildSplitGroup(la, groupid, constructGraph, splitGraph, GroupInsertStsv, &grp)) return -1;
   RepairIlpForm form;
   form.flow = flowvek;
   MipSolution sol;
-  if (!FlowInRange(who, flowvek, S) || !BuildAndSolve(who, F, S, form, FeasibilityPump(), &sol)) {
+  if (!FlowInRange(who, flowvek, grp.S) || !BuildAndSolve(who, grp.F, grp.S, form, FeasibilityPump(), &sol)) {
     FreeRepairGraphMatrices();
     return -1;
   }
   const bool solved = HasSolution(who, sol);
-  const int z1col = (E + 1) * F * S + E + 1;
-  const int degree = solved ? static_cast<int>(sol.value[static_cast<std::size_t>(z1col)]) : -1;
-  const int used = solved ? static_cast<int>(sol.value[static_cast<std::size_t>(z1col) + 1]) : -1;
-  const auto paths = DecodePaths(F, S, sol, solved);
+  int degree, used;
+  FlowModelResult(grp.F, grp.S, sol, solved, &degree, &used);
+  const auto paths = DecodePaths(grp.F, grp.S, sol, solved);
   AppendRecord(RunFile("_ILP_data.txt").c_str(),
                FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, FlowNum:%d, Degree:%d, UseStsvNum:%d, ", la,
-                            groupid, F, S, flowvek, degree, used));
-  AppendRecord(RunFile("_ILP_Flow.txt").c_str(), FlowText(F, S, paths));
+                            groupid, grp.F, grp.S, flowvek, degree, used));
+  AppendRecord(RunFile("_ILP_Flow.txt").c_str(), FlowText(grp.F, grp.S, paths));
   if (solved) {
     StoreGroupResult(ILPUseStsv, groupid, used);
-    RecordFirstHops(who, la, groupid, spares, paths);
+    RecordFirstHops(who, la, groupid, *grp.spares, paths);
   }
   FreeRepairGraphMatrices();
   return degree;
@@ -233,51 +251,41 @@ int solve_ILP_TCAD() {
 
 int solve_ILP(int la, int groupid) {
   const char* who = "solve_ILP";
-  if (constructGraphNew(la, groupid) != 0 || splitGraph(la, groupid) != 0) {
-    FreeRepairGraphMatrices();
-    return -1;
-  }
-  const std::vector<int>& spares = Spares(GroupInsertStsv, la, groupid);
-  const int F = static_cast<int>(vParts[static_cast<std::size_t>(groupid)].size());
-  const int S = static_cast<int>(spares.size());
+  SplitGroup grp;
+  if (!BuildSplitGroup(la, groupid, constructGraphNew, splitGraph, GroupInsertStsv, &grp)) return -1;
   MipSolution sol;
-  if (!BuildAndSolve(who, F, S, RepairIlpForm(), FeasibilityPump(), &sol)) {
+  if (!BuildAndSolve(who, grp.F, grp.S, RepairIlpForm(), FeasibilityPump(), &sol)) {
     FreeRepairGraphMatrices();
     return -1;
   }
   const bool solved = HasSolution(who, sol);
   const int degree = solved ? static_cast<int>(sol.objective) : -1;
-  const auto paths = DecodePaths(F, S, sol, solved);
+  const auto paths = DecodePaths(grp.F, grp.S, sol, solved);
   AppendRecord(RunFile("_ILP_data.txt").c_str(),
-               FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ", la, groupid, F, S,
-                            OriEdgeNum, degree));
-  AppendRecord(RunFile("_ILP_Flow.txt").c_str(), FlowText(F, S, paths));
-  if (solved) RecordFirstHops(who, la, groupid, spares, paths);
+               FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ", la, groupid, grp.F,
+                            grp.S, OriEdgeNum, degree));
+  AppendRecord(RunFile("_ILP_Flow.txt").c_str(), FlowText(grp.F, grp.S, paths));
+  if (solved) RecordFirstHops(who, la, groupid, *grp.spares, paths);
   FreeRepairGraphMatrices();
   return degree;
 }
 
 int solve_ILP2(int la, int groupid) {
   const char* who = "solve_ILP2";
-  if (constructGraph2(la, groupid) != 0 || splitGraph2(la, groupid) != 0) {
-    FreeRepairGraphMatrices();
-    return -1;
-  }
-  const std::vector<int>& spares = Spares(GroupInsertStsvByIlp, la, groupid);
-  const int F = static_cast<int>(vParts[static_cast<std::size_t>(groupid)].size());
-  const int S = static_cast<int>(spares.size());
+  SplitGroup grp;
+  if (!BuildSplitGroup(la, groupid, constructGraph2, splitGraph2, GroupInsertStsvByIlp, &grp)) return -1;
   RepairIlpForm form;
   form.shift_edges_only = true;
   MipSolution sol;
-  if (!BuildAndSolve(who, F, S, form, ProximitySearch(), &sol)) {
+  if (!BuildAndSolve(who, grp.F, grp.S, form, ProximitySearch(), &sol)) {
     FreeRepairGraphMatrices();
     return -1;
   }
   const bool solved = HasSolution(who, sol);
   const int degree = solved ? static_cast<int>(sol.objective) : -1;
-  AppendRecord(RunFile("_data.txt").c_str(),
-               FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, Degree:%d\n", la, groupid, F, S, degree));
-  if (solved) RecordFirstHops(who, la, groupid, spares, DecodePaths(F, S, sol, true));
+  AppendRecord(RunFile("_data.txt").c_str(), FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, Degree:%d\n",
+                                                          la, groupid, grp.F, grp.S, degree));
+  if (solved) RecordFirstHops(who, la, groupid, *grp.spares, DecodePaths(grp.F, grp.S, sol, true));
   FreeRepairGraphMatrices();
   return degree;
 }

@@ -18,15 +18,8 @@
 
 namespace {
 
+using vartest::Lcg;
 using vartest::TsvTables;
-
-struct Lcg {
-  unsigned state;
-  int Next(int n) {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 16) % static_cast<unsigned>(n));
-  }
-};
 
 // reach[a][b]: b is reachable from a (a itself included) over the directed edges.
 std::vector<std::vector<bool>> Closure(int n, const std::vector<std::pair<int, int>>& edges) {
@@ -142,13 +135,7 @@ TEST(GraphChecks, RandomGroupsAgainstTheOracles) {
   for (int trial = 0; trial < 40; ++trial) {
     TsvTables t(2, 1);
     const int P = 1 + rng.Next(4), Q = trial % 8 == 0 ? 0 : 1 + rng.Next(2);
-    std::vector<int> members, spares;
-    for (int i = 0; i < P; ++i) {
-      const double x = rng.Next(30), y = rng.Next(30), r = rng.Next(30);
-      members.push_back(t.Ftsv(1, x, y, x - r, y - r, x + r / 2, y + r / 2));
-    }
-    for (int k = 0; k < Q; ++k) spares.push_back(t.Spare(1, rng.Next(40), rng.Next(40), 8, 8));
-    t.Group(1, members, spares);
+    vartest::RandomGroup(t, rng, 1, P, Q, 30, 30, 40, 8.0);
     ASSERT_EQ(constructGraph(1, 0), 0);
     std::vector<std::pair<int, int>> edges;
     for (const tagEDGEVEK& e : OriedgeData) edges.push_back({e.source, e.end});

@@ -19,6 +19,7 @@
 namespace {
 
 using faulttest::Graph;
+using vartest::Lcg;
 using vartest::TsvTables;
 
 // A scratch run directory with "data/G_1", "data/G_2" and "n100-fp", circuit name "n100".
@@ -60,27 +61,12 @@ Graph BuiltGraph(int P, int Q) {
   return g;
 }
 
-// A test-local generator.
-struct Lcg {
-  unsigned state;
-  int Next(int n) {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 16) % static_cast<unsigned>(n));
-  }
-};
-
 TEST(IlpVariants, GroupSolverEqualsTheFileSolver) {
   Lcg rng{2024};
   for (int trial = 0; trial < 12; ++trial) {
     const int P = 1 + rng.Next(3), Q = 1 + rng.Next(2);
     TsvTables t(2, Q);
-    std::vector<int> members, spares;
-    for (int i = 0; i < P; ++i) {
-      const double x = rng.Next(30), y = rng.Next(30), r = rng.Next(25);
-      members.push_back(t.Ftsv(1, x, y, x - r, y - r, x + r, y + r));
-    }
-    for (int k = 0; k < Q; ++k) spares.push_back(t.Spare(1, rng.Next(40), rng.Next(40)));
-    t.Group(1, members, spares);
+    vartest::RandomGroup(t, rng, 1, P, Q, 30, 30, 40);
     VariantRun run;
     const int degree = solve_ILP(1, 0);
     const Graph g = BuiltGraph(P, Q);
@@ -300,13 +286,7 @@ TEST(IlpVariants, ShiftEdgeDegreeAtMostTheFullDegree) {
   for (int trial = 0; trial < 6; ++trial) {
     const int P = 2 + rng.Next(2), Q = 1 + rng.Next(2);
     TsvTables t(2, Q);
-    std::vector<int> members, spares;
-    for (int i = 0; i < P; ++i) {
-      const double x = rng.Next(20), y = rng.Next(20), r = rng.Next(20);
-      members.push_back(t.Ftsv(1, x, y, x - r, y - r, x + r, y + r));
-    }
-    for (int k = 0; k < Q; ++k) spares.push_back(t.Spare(1, rng.Next(30), rng.Next(30)));
-    t.Group(1, members, spares, spares);
+    vartest::RandomGroup(t, rng, 1, P, Q, 20, 20, 30);
     VariantRun run;
     testing::internal::CaptureStdout();  // the second solver finds the hop arrays full
     const int full = solve_ILP(1, 0);

@@ -13,6 +13,7 @@
 
 namespace {
 
+using vartest::Lcg;
 using vartest::TsvTables;
 
 // The largest total distance from one member to the spares of `chosen` (s_TSV indices).
@@ -43,14 +44,6 @@ double BruteForce(int la, const std::vector<int>& members, const std::vector<int
   } while (NextMarking(m));
   return best;
 }
-
-struct Lcg {
-  unsigned state;
-  int Next(int n) {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 16) % static_cast<unsigned>(n));
-  }
-};
 
 TEST(SpareChoice, MatchesTheSubsetSearch) {
   Lcg rng{99};

@@ -105,6 +105,30 @@ class TsvTables {
   std::vector<std::vector<int>> hops_;
 };
 
+// A generator of the tests' own (the run's stream stays untouched).
+struct Lcg {
+  unsigned state;
+  int Next(int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<unsigned>(n));
+  }
+};
+
+// A new group of boundary la: P functional TSVs at random points of [0, span)^2, each with a
+// region from r left of and below it to r/2 right of and above it (r random below reach), and
+// Q spares at random points of [0, spare_span)^2 in cells of cell x cell, given to the group
+// (both spare lists). Returns the group's number.
+inline int RandomGroup(TsvTables& t, Lcg& rng, int la, int P, int Q, int span, int reach, int spare_span,
+                       double cell = 10.0) {
+  std::vector<int> members, spares;
+  for (int i = 0; i < P; ++i) {
+    const double x = rng.Next(span), y = rng.Next(span), r = rng.Next(reach);
+    members.push_back(t.Ftsv(la, x, y, x - r, y - r, x + r / 2, y + r / 2));
+  }
+  for (int k = 0; k < Q; ++k) spares.push_back(t.Spare(la, rng.Next(spare_span), rng.Next(spare_span), cell, cell));
+  return t.Group(la, members, spares, spares);
+}
+
 }  // namespace vartest
 
 #endif
