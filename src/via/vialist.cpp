@@ -243,6 +243,16 @@ double SubNetLength(NET* p_net_head, bool set_bound, Place place) {
 
 }  // namespace
 
+double NetBoxHalfPerimeter(const NET* n, bool with_cells) {
+  Box b = PinBox(n);
+  if (with_cells) {
+    for (int k = 0; k < n->sv_num; k++) {
+      if (n->viaa[k] != nullptr) AddCellCentre(b, n->viaa[k], false);
+    }
+  }
+  return b.HalfPerimeter();
+}
+
 double CalNetLength(NET* p_net_head, bool set_bound) {
   return SubNetLength(p_net_head, set_bound, [](Box& b, const SIGVIA* v) { AddCellCentre(b, v, true); });
 }

@@ -46,6 +46,10 @@ double CalNetLengthVek(NET* p_net_head);
 // As CalNetLength, but one box per net over all pins and via-cell centres of its sub-nets.
 double CalNetLength2(NET* p_net_head, bool ub_change);
 
+// Half-perimeter of a net's (or sub-net's) pins, with with_cells also of the cell centres of its
+// placed vias (viaa[0..sv_num-1]); 0 for an empty box. Prints nothing and changes nothing.
+double NetBoxHalfPerimeter(const NET* n, bool with_cells);
+
 // Tier of a pin: its block's tier, or 0 for a pad.
 int PinTier(const PIN* p_pin);
 
