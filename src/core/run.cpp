@@ -26,6 +26,7 @@
 #include "via/record_file.h"
 #include "via/signalvia.h"
 #include "via/via_planning.h"
+#include "via/variants/variants.h"
 #include "via/whitespace.h"
 
 void InputLefDefDesign(int /*argc*/, char** /*argv*/, BLOCKCLASS* /*p_design_lib*/, BLOCK* /*p_design*/,
@@ -264,6 +265,7 @@ void ResetRunState() {
   ResetQpState();
   ResetInputDataState();
   ResetViaState();
+  ResetViaVariantState();
   ResetWhiteSpaceState();
   ResetViaPlanningState();
   ResetFaultState();

@@ -1,0 +1,144 @@
+#include "via/variants/netbynet.h"
+
+#include <cstdio>
+
+#include "via/demand.h"
+#include "via/record_file.h"
+#include "via/variants/netgraph_build.h"
+#include "via/variants/variant_util.h"
+
+namespace {
+
+int call_ct = 0;
+
+}  // namespace
+
+void ResetNetByNetState() { call_ct = 0; }
+
+void NetByNetCandidatePositionRange(SIGVIA* p_via, SIGGRID**** p_sgrid, int* p_px1, int* p_px2, int* p_py1,
+                                    int* p_py2, SGDIM* p_gdim) {
+  const int gx = p_gdim->grid_x - 1, gy = p_gdim->grid_y - 1;
+  SIGGRID*** grid = p_sgrid[p_via->layer];
+  int c1, c2, r1, r2;
+  ViaBoxRegion(p_via, p_sgrid, p_gdim, &c1, &c2, &r1, &r2);
+  int found = 0;
+  for (int x = c1; x <= c2; x++)
+    for (int y = r1; y <= r2; y++)
+      if (grid[x][y]->via_cap > 0) found++;
+  WidenByRings(c1, c2, r1, r2, gx, gy, [&] { return found == 0; }, [&](int x, int y) {
+    if (grid[x][y]->via_cap > 0) found++;
+  });
+  p_via->pos_num = found;
+  *p_px1 = c1 < 0 ? 0 : c1;
+  *p_px2 = c2 > gx ? gx : c2;
+  *p_py1 = r1 < 0 ? 0 : r1;
+  *p_py2 = r2 > gy ? gy : r2;
+}
+
+void ConstructGraphNetworkForOneNet(GRAPH<leda_pnode, leda_pedge>** NG, int ct, node* s, node* t, NETLIST* p_nlist,
+                                    int /*tier_no*/, SIGGRID**** p_sgrid, SGDIM* p_gdim) {
+  via_variants::Guarded("net graph", [&] {
+    NET* net = p_nlist->p_net;
+    if (net->sv_num <= 0) {
+      delete NG[ct];
+      NG[ct] = nullptr;
+      return;
+    }
+    via_variants::NetGraphBuild how;
+    how.net_node = true;
+    how.range = [&](SIGVIA* v, int, via_variants::CellRange* r) {
+      v->pos_num = 0;
+      NetByNetCandidatePositionRange(v, p_sgrid, &r->c1, &r->c2, &r->r1, &r->r2, p_gdim);
+      if (v->pos_num == 0)
+        printf("Warning: Via has no candidate position layer: %d (%d, %d, %d, %d)!\n", v->layer, r->c1, r->r1, r->c2,
+               r->r2);
+      return true;
+    };
+    via_variants::BuildNetGraph(*NG[ct], &s[ct], &t[ct], net, p_sgrid, how);
+  });
+}
+
+int NetByNetMultiLayerSignalViaAssignment(NETLIST* p_nlist_head, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_gdim) {
+  if (p_nlist_head == nullptr) return 0;
+  return via_variants::Guarded("net-by-net via assignment", [&] {
+    SIGGRID* cells = nullptr;
+    for (int la = 1; la < tier_no; la++) {
+      for (int x = 0; x < p_gdim->grid_x; x++) {
+        for (int y = 0; y < p_gdim->grid_y; y++) {
+          SIGGRID* c = p_sgrid[la][x][y];
+          c->via_num = 0;
+          if (c->via_cap > 0) {
+            c->p_nxt = cells;
+            cells = c;
+          }
+        }
+      }
+    }
+    printf("Beginning Signal Via Assignment Net by Net...\n");
+    const long start = GetCpuTime();
+    int via_inserted = 0;
+    double total_wl = 0.0;
+    int ct = 0;
+    for (NETLIST* p = p_nlist_head; p != nullptr; p = p->p_nxt, ct++) {
+      NET* net = p->p_net;
+      GRAPH<leda_pnode, leda_pedge>* G = new GRAPH<leda_pnode, leda_pedge>();
+      node s = nil, t = nil;
+      ConstructGraphNetworkForOneNet(&G, 0, &s, &t, p, tier_no, p_sgrid, p_gdim);
+      net->hpwl = net->hpwl_ub = 0;
+      if (G == nullptr) continue;  // a net without vias
+      printf("Number of Node and Edges (%d): %d, %d\n", ct, G->number_of_nodes(), G->number_of_edges());
+      edge_array<double> ecost(*G);
+      node_array<double> dist;
+      node_array<edge> pred;
+      edge e;
+      forall_edges(e, *G) ecost[e] = G->inf(e).cost;
+      ACYCLIC_SHORTEST_PATH(*G, s, ecost, dist, pred);
+      int via_no = net->sv_num - 1;
+      via_variants::WalkEnd end = via_variants::WalkBack(*G, s, t, pred, [&](edge in, const leda_pnode& v) {
+        if (v.utype != RGRIDND) return true;
+        SIGGRID* g = v.u.p_grid;
+        if (g->via_cap < 1 || via_no < 0) return false;
+        g->via_num += 1;
+        g->via_cap -= 1;
+        SIGVIA* via = net->viaa[via_no--];
+        via->p_grid = g;
+        via->valid = 1;
+        const double c = G->inf(in).cost;
+        net->hpwl += c;
+        total_wl += c;
+        via_inserted += 1;
+        return true;
+      });
+      if (end == via_variants::WalkEnd::kNoPred) printf("Warning: No path found for some nets!\n");
+      if (end != via_variants::WalkEnd::kSource) net->hpwl = 0;
+      delete G;
+    }
+    const double secs = via_variants::SecondsSince(start);
+    printf("[NETBYNET][via_inserted:%d; wire:%.2f; time:%.2f;]\n", via_inserted, total_wl, secs);
+    AppendRecord("via_assignment.txt", "a", "[NETBYNET][via_inserted:%d; wire:%.2f; time:%.2f;]\n", via_inserted,
+                 total_wl, secs);
+    if (call_ct == 0)
+      AppendRecord("via_rt.txt", "a", "[NETBYNET][via_inserted:%d; wire:%.2f; time:%.2f;]", via_inserted, total_wl,
+                   secs);
+    for (SIGGRID* c = cells; c != nullptr; c = c->p_nxt) {
+      c->via_cap += c->via_num;
+      c->via_num = 0;
+    }
+    call_ct += 1;
+    return via_inserted;
+  });
+}
+
+void OutputPosVek(NETLIST* p_nlist_head) {
+  FILE* fp = OpenRecord("PinPos.txt", "w");
+  if (fp == nullptr) return;
+  for (NETLIST* p = p_nlist_head; p != nullptr; p = p->p_nxt) {
+    NET* net = p->p_net;
+    if (net->neta == nullptr) continue;
+    for (int j = 0; j <= net->sv_num; j++) {
+      const NET* sub = net->neta[j];
+      fprintf(fp, "minx:%lf; maxx:%lf; miny:%lf; maxy:%lf\n", sub->min_x, sub->max_x, sub->min_y, sub->max_y);
+    }
+  }
+  fclose(fp);
+}

@@ -1,0 +1,72 @@
+// Helpers shared by the via assignment variants: the guard around an entry point, a record file
+// kept open over several writes, and the walk back along a shortest-path tree.
+#ifndef FP_VIA_VARIANTS_VARIANT_UTIL_H
+#define FP_VIA_VARIANTS_VARIANT_UTIL_H
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+#include "platform/graph/graph.h"
+#include "via/signalvia.h"
+
+namespace via_variants {
+
+// Runs the body of an entry point. Whatever the graph layer or an allocation throws ends the
+// run with one line naming the step and status 1, as on the assignment's main road.
+template <class F>
+auto Guarded(const char* step, F&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    printf("Failed to allocate memories (%s)!\n", step);
+    exit(1);
+  } catch (const std::exception& ex) {
+    printf("Error: %s failed: %s\n", step, ex.what());
+    exit(1);
+  }
+}
+
+// A record file opened once and written piece by piece; a file that cannot be opened is named
+// on standard output and every write to it is skipped. Closed at the end of its scope.
+class RecordFile {
+ public:
+  RecordFile(const char* path, const char* mode);
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool IsOpen() const { return fp_ != nullptr; }
+
+ private:
+  FILE* fp_;
+};
+
+// How a walk back from a sink ended.
+enum class WalkEnd { kSource, kNoPred, kStopped };
+
+// Walks a shortest-path tree back from t to s: for every node v left of the path (t first)
+// with pred edge e, visit(e, payload of v) is called; it returns false to stop the walk there.
+// A node without pred edge before s is reached ends the walk with kNoPred.
+template <class Visit>
+WalkEnd WalkBack(const GRAPH<leda_pnode, leda_pedge>& G, node s, node t, const node_array<edge>& pred,
+                 Visit visit) {
+  node v = t;
+  int steps = 0;
+  while (v != s) {
+    edge e = pred[v];
+    if (e == nil || ++steps > G.number_of_nodes()) return WalkEnd::kNoPred;
+    if (!visit(e, G.inf(v))) return WalkEnd::kStopped;
+    v = source(e);
+  }
+  return WalkEnd::kSource;
+}
+
+// CPU seconds since `start` (milliseconds of GetCpuTime).
+double SecondsSince(long start);
+
+}  // namespace via_variants
+
+#endif
