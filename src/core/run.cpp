@@ -11,6 +11,7 @@
 #include "core/inputdata.h"
 #include "core/random.h"
 #include "floorplan/anneal.h"
+#include "floorplan/clustering.h"
 #include "floorplan/dcl.h"
 #include "floorplan/edits.h"
 #include "floorplan/fixed.h"
@@ -28,11 +29,17 @@
 #include "via/via_planning.h"
 #include "via/variants/variants.h"
 #include "via/whitespace.h"
+#include "lefdef/def_import.h"
+#include "lefdef/lef_import.h"
+#include "lefdef/lefdef_input.h"
 
-void InputLefDefDesign(int /*argc*/, char** /*argv*/, BLOCKCLASS* /*p_design_lib*/, BLOCK* /*p_design*/,
-                       NORMPARA* /*p_normp*/, BLOCK** /*p_padcells*/, NET** /*p_extra_nets*/) {
-  printf("LEF/DEF input is not available in this version of the floorplanner.\n");
-  exit(1);
+void InputLefDefDesign(int argc, char** argv, BLOCKCLASS* p_design_lib, BLOCK* p_design, NORMPARA* p_normp,
+                       BLOCK** p_padcells, NET** p_extra_nets) {
+  if (argc < 3) {
+    printf("LEF/DEF input needs the LEF library and the DEF design: floorplanner LIB.lef DESIGN.def\n");
+    exit(1);
+  }
+  InputDataFromLefDef(argv[1], argv[2], nullptr, p_design_lib, p_design, p_normp, p_padcells, p_extra_nets);
 }
 
 void BuildIndexArrays(BLOCK* p_design) {
@@ -271,4 +278,7 @@ void ResetRunState() {
   ResetFaultState();
   ResetGroupGraphState();
   ResetGraphCheckState();
+  ResetClustering();
+  ResetLefImport();
+  ResetDefImport();
 }
