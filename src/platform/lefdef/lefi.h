@@ -21,7 +21,7 @@ typedef void* lefiUserData;
 namespace lefdef_detail {
 class LefParser;
 
-// FOREIGN name [pt [orient]] of a macro or pin.
+// FOREIGN name [pt [orient]] of a macro, pin or via.
 struct Foreign {
   std::string name;
   bool hasPoint = false;
@@ -349,13 +349,14 @@ class lefiVia : public lefiPropHolder {
   const char* name() const { return name_.c_str(); }
   int hasDefault() const { return default_; }
   int hasTopOfStack() const { return topOfStack_; }
-  int hasForeign() const { return !foreign_.empty(); }
-  const char* foreignName() const { return foreign_.c_str(); }
-  int hasForeignPnt() const { return hasForeignPnt_; }
-  double foreignX() const { return foreignX_; }
-  double foreignY() const { return foreignY_; }
-  int hasForeignOrient() const { return foreignOrient_ >= 0; }
-  int foreignOrient() const { return foreignOrient_; }
+  // FOREIGN name [pt [orient]] ; (the first one when repeated)
+  int hasForeign() const { return !foreign_.name.empty(); }
+  const char* foreignName() const { return foreign_.name.c_str(); }
+  int hasForeignPnt() const { return foreign_.hasPoint; }
+  double foreignX() const { return foreign_.x; }
+  double foreignY() const { return foreign_.y; }
+  int hasForeignOrient() const { return foreign_.orient >= 0; }
+  int foreignOrient() const { return foreign_.orient; }
   int hasResistance() const { return resistance_.has; }
   double resistance() const { return resistance_.v; }
   int numLayers() const { return static_cast<int>(layers_.size()); }
@@ -373,10 +374,9 @@ class lefiVia : public lefiPropHolder {
   };
   bool ly(int i) const { return i >= 0 && i < numLayers(); }
   double r(int i, int j, int k) const { return j >= 0 && j < numRects(i) ? layers_[i].rects[j][k] : 0.0; }
-  std::string name_, foreign_;
-  bool default_ = false, topOfStack_ = false, hasForeignPnt_ = false;
-  double foreignX_ = 0, foreignY_ = 0;
-  int foreignOrient_ = -1;
+  std::string name_;
+  lefdef_detail::Foreign foreign_;
+  bool default_ = false, topOfStack_ = false;
   lefiOptNum resistance_;
   std::vector<Layer> layers_;
   friend class lefdef_detail::LefParser;

@@ -139,9 +139,9 @@ bool LefParser::symmetry(bool& x, bool& y, bool& r90) {
   return c.expectSemi();
 }
 
-// FOREIGN name [pt [orient]] ; of a macro, or of a pin with an optional
-// STRUCTURE after the name, after the keyword. The first FOREIGN of the object
-// is kept. A macro's unknown orientation is an error; a pin's reads as none.
+// FOREIGN name [pt [orient]] ; of a macro or a via, or of a pin with an
+// optional STRUCTURE after the name, after the keyword. The first FOREIGN of
+// the object is kept. An unknown orientation is an error, as everywhere else.
 bool LefParser::foreign(Foreign& into, bool pin) {
   Foreign f;
   if (!c.expectName(f.name, "a foreign cell name")) return false;
@@ -153,7 +153,7 @@ bool LefParser::foreign(Foreign& into, bool pin) {
       std::string o;
       if (!c.expectName(o, "an orientation")) return false;
       f.orient = orientCode(o);
-      if (!pin && f.orient < 0) {
+      if (f.orient < 0) {
         c.error("expected an orientation, found '" + o + "'", c.lex.line());
         return false;
       }
@@ -642,17 +642,7 @@ bool LefParser::viaBody(lefiVia& v) {
       v.topOfStack_ = true;
       c.acceptKw(";");
     } else if (kw == "FOREIGN") {
-      if (!c.expectName(v.foreign_, "a foreign name")) return false;
-      if (!c.isSemi()) {
-        if (!point(v.foreignX_, v.foreignY_)) return false;
-        v.hasForeignPnt_ = true;
-        if (!c.isSemi()) {
-          std::string o;
-          if (!c.expectName(o, "an orientation")) return false;
-          v.foreignOrient_ = orientCode(o);
-        }
-      }
-      if (!c.expectSemi()) return false;
+      if (!foreign(v.foreign_, false)) return false;
     } else if (kw == "RESISTANCE") {
       if (!optNumberSemi(v.resistance_, "a resistance")) return false;
     } else if (kw == "LAYER") {

@@ -158,6 +158,9 @@ int onLayer(lefrCallbackType_e, lefiLayer* l, lefiUserData) {
 std::string viaText(const lefiVia* v) {
   std::string s = fmt("%s def=%d res=%d:%g", v->name(), v->hasDefault(), v->hasResistance(),
                       v->resistance());
+  if (v->hasForeign())
+    s += fmt(" foreign=%s:%d:%g,%g:%d", v->foreignName(), v->hasForeignPnt(), v->foreignX(), v->foreignY(),
+             v->foreignOrient());
   for (int i = 0; i < v->numLayers(); ++i) {
     s += fmt(" %s", v->layerName(i));
     for (int j = 0; j < v->numRects(i); ++j)
@@ -561,9 +564,20 @@ TEST_F(LefRead, MalformedInputIsRejectedWithFileAndLine) {
        "expected x y coordinate pairs"},
       {"rect before layer", "VIA v\n  RECT 0 0 1 1 ;\nEND v\n", 2, "expected LAYER before RECT"},
       {"huge number", "MANUFACTURINGGRID 1e999 ;\n", 1, "expected a grid value, found '1e999'"},
+      {"bad orientation of a pin's FOREIGN", "MACRO a\n PIN p\n  FOREIGN x STRUCTURE 0 0 Q ;\n END p\nEND a\n", 3,
+       "expected an orientation, found 'Q'"},
+      {"bad orientation of a via's FOREIGN", "VIA v\n  FOREIGN x 0 0 R45 ;\nEND v\n", 2,
+       "expected an orientation, found 'R45'"},
   };
   expectRejected([](const std::string& text, const std::string& name) { return readLef(text, name); },
                  "lef", cases);
+}
+
+TEST_F(LefRead, ViaKeepsItsFirstForeignAsMacrosAndPinsDo) {
+  ASSERT_EQ(readLef("VIA v\n  FOREIGN a 1 2 FS ;\n  FOREIGN b ;\n  LAYER m ;\n  RECT 0 0 1 1 ;\nEND v\n"
+                    "VIA w\n  FOREIGN c ;\n  FOREIGN d 3 4 N ;\nEND w\n"),
+            0);
+  EXPECT_EQ(joined(), "Via v def=0 res=0:0 foreign=a:1:1,2:6 m [0 0 1 1]\nVia w def=0 res=0:0 foreign=c:0:0,0:-1\n");
 }
 
 TEST_F(LefRead, UnknownStatementIsSkippedWithAWarningAndCountedUnused) {
