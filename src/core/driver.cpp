@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   SetPinPositions(p_design, p_param);
 
   // 12-14. Work areas, the optimisation pass, the hand-over to via planning and via planning.
-  RunFloorplan(p_design, p_design_lib, p_normp, p_param);
+  RunFloorplan(p_design, p_design_lib, p_normp, p_param, p_padcells);
   PlanSignalVias(p_design, p_normp, p_param);
 
   // 15. Release.

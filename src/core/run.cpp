@@ -166,7 +166,8 @@ void AllocateWorkAreas(int n) {
 
 }  // namespace
 
-void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* p_normp, FPPARAMETERS* p_param) {
+void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* p_normp, FPPARAMETERS* p_param,
+                  BLOCK* p_padcells) {
   int n = p_design->blk_no;
   tier_no = p_param->tier_no;
   AllocateWorkAreas(n);
@@ -185,9 +186,9 @@ void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* p_nor
     inter_layer_vias = CountInterLayerVias(p_design->p_inet, p_dualseq, tier_no, la_sv_num);
     printf("Initial Inter Layer Via Number: %d\n", inter_layer_vias);
     CountNetBlockAreaForEachLayer(p_design, p_dualseq, tier_no, la_net_area);
-    OutputCellsForMultiTiers(infile, 0, blka, neta, pada, nullptr, p_dualseq, p_llists, p_normp, p_param, 0);
+    OutputCellsForMultiTiers(infile, 0, blka, neta, pada, p_padcells, p_dualseq, p_llists, p_normp, p_param, 0);
   } else {
-    Output(infile, 0, blka, neta, pada, nullptr, p_dualseq, p_llists, p_normp, p_param, 0);
+    Output(infile, 0, blka, neta, pada, p_padcells, p_dualseq, p_llists, p_normp, p_param, 0);
   }
   ApplyOptimisationOverrides(p_param, n);
   int itr_lmt = 20 * n;
@@ -203,9 +204,9 @@ void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* p_nor
   if (tier_no > 1) inter_layer_vias = CountInterLayerVias(p_design->p_inet, p_dualseq, tier_no);
   et = GetCpuTime();
   printf("Time consumed: %f seconds.\n", (et - bt) / 1000.0);
-  if (tier_no == 1) Output(infile, 1, blka, neta, pada, nullptr, p_dualseq, p_llists, p_normp, p_param, itr_lmt);
-  OutputCellsForMultiTiers(infile, 1, blka, neta, pada, nullptr, p_dualseq, p_llists, p_normp, p_param, itr_lmt);
-  OutputCellsData(infile, 1, blka, neta, pada, nullptr, p_dualseq, p_llists, p_normp, p_param, itr_lmt);
+  if (tier_no == 1) Output(infile, 1, blka, neta, pada, p_padcells, p_dualseq, p_llists, p_normp, p_param, itr_lmt);
+  OutputCellsForMultiTiers(infile, 1, blka, neta, pada, p_padcells, p_dualseq, p_llists, p_normp, p_param, itr_lmt);
+  OutputCellsData(infile, 1, blka, neta, pada, p_padcells, p_dualseq, p_llists, p_normp, p_param, itr_lmt);
 
   // Hand-over to via planning: repack, fix every block's tier and the chip size.
   CalCoords(blka, p_dualseq, 0, p_llists, p_btree, p_rtree, ldt_pred_v, ldt_pred_h, &mxdstva, &mxdstha);

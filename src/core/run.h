@@ -26,7 +26,9 @@ void ApplyOptimisationOverrides(FPPARAMETERS* p_param, int n);
 
 // Allocates the work areas, runs the optimisation pass and prepares the hand-over to via
 // planning (repacked, every block's tier set, the chip sized); PlanSignalVias goes on from there.
-void RunFloorplan(BLOCK* p_design, BLOCKCLASS* p_design_lib, NORMPARA* p_normp, FPPARAMETERS* p_param);
+// The pad cells of a LEF/DEF design (null otherwise) are drawn by the writers.
+void RunFloorplan(BLOCK* p_design, BLOCKCLASS* p_design_lib, NORMPARA* p_normp, FPPARAMETERS* p_param,
+                  BLOCK* p_padcells);
 
 // Via planning after RunFloorplan: via sizes into internal units, the circuit's line in "via_assignment.txt" and
 // "via_rt.txt", the defect parameters (Ngs at least 1, defect_pro within 0..1, else status 1),

@@ -59,7 +59,7 @@ inline BLOCK* FloorplanInProcess(unsigned long seed, FPPARAMETERS* prm) {
   CheckRunLimits(design, prm);
   SetPinListForBlocks(design);
   SetPinPositions(design, prm);
-  RunFloorplan(design, lib, np, prm);
+  RunFloorplan(design, lib, np, prm, nullptr);
   SetNetLength(blka, neta, pada, 1, prm);  // pin positions of the final placement
   fflush(stdout);
   dup2(saved, STDOUT_FILENO);

@@ -1,0 +1,301 @@
+// The real LEF/DEF designs (../shared/data/lefdef; skipped when absent) and whole runs of the
+// program on the LEF/DEF road: printed counts, clustering invariants, legal floorplans.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fp_test_util.h"
+#include "floorplan/clustering.h"
+#include "lefdef/def_import.h"
+#include "lefdef/fixtures.h"
+#include "lefdef/lef_import.h"
+#include "lefdef/lefdef_input.h"
+
+namespace {
+
+struct Design {
+  const char* dir;
+  const char* lef;
+  const char* def;
+};
+const Design kWbDmaTop = {"wb_dma_top", "contest.lef", "wb_dma_top.def"};
+const Design kGcd = {"gcd", "NangateOpenCellLibrary.lef", "gcd.def"};
+
+// Path of a file of a real design, or "" when the data is not there.
+std::string DataFile(const Design& d, const char* file) {
+#ifdef FP_SHARED_DATA_DIR
+  std::string path = std::string(FP_SHARED_DATA_DIR) + "/lefdef/" + d.dir + "/" + file;
+  if (fptest::FileExists(path)) return path;
+#endif
+  return "";
+}
+
+#define REQUIRE_DESIGN(d, lef, def)                                                                   \
+  std::string lef = DataFile(d, d.lef), def = DataFile(d, d.def);                                     \
+  if (lef.empty() || def.empty())                                                                     \
+  GTEST_SKIP() << "LEF/DEF design " << d.dir << " not found in ../shared/data/lefdef; test skipped"
+
+struct Imported {
+  lefdeftest::DesignRecords r;
+  std::string out;
+};
+
+void Import(Imported* im, const std::string& lef, const std::string& def) {
+  ResetLefImport();
+  ResetDefImport();
+  ResetClustering();
+  setenv("FLOORPLANNER_SEED", "7", 1);
+  std::vector<char> l(lef.begin(), lef.end()), d(def.begin(), def.end());
+  l.push_back('\0');
+  d.push_back('\0');
+  testing::internal::CaptureStdout();
+  InputDataFromLefDef(l.data(), d.data(), nullptr, im->r.lib, im->r.design, im->r.normp, &im->r.padcells,
+                      &im->r.extra_nets);
+  im->out = testing::internal::GetCapturedStdout();
+}
+
+int Count(const NET* n) {
+  int k = 0;
+  for (; n != nullptr; n = n->p_nxt) k++;
+  return k;
+}
+
+int WarningLines(const std::string& out) {
+  int k = 0;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("Warning", 0) == 0) k++;
+  return k;
+}
+
+// The clustering's invariants: every component once, in a cluster or on the pad list; cluster
+// areas are their members' areas; every net reaches two or more ends, each once, and no two nets
+// reach the same ends. Returns the number of movable clusters.
+int CheckClustering(const Imported& im, int components) {
+  const BLOCK* d = im.r.design;
+  std::set<std::string> seen;
+  int members = 0, movable = 0, id = 0;
+  for (const BLOCK* c = d->p_blk; c != nullptr; c = c->p_nxt) {
+    EXPECT_EQ(c->id, ++id);
+    if (c->fixed == 0) movable++;
+    double area = 0;
+    int k = 0;
+    for (const BLOCK* m = c->p_blk; m != nullptr; m = m->p_nxt, k++) {
+      EXPECT_TRUE(seen.insert(m->name).second) << m->name << " in two clusters";
+      EXPECT_EQ(m->p_parent, c);
+      area += m->p_blkc != nullptr ? m->p_blkc->w * m->p_blkc->h : 0.0;
+    }
+    members += k;
+    EXPECT_EQ(c->blk_no, k);
+    EXPECT_NEAR(c->area, area, 1e-6 * (1 + area)) << c->name;
+  }
+  for (const BLOCK* b = im.r.padcells; b != nullptr; b = b->p_nxt, members++)
+    EXPECT_TRUE(seen.insert(b->name).second) << b->name;
+  EXPECT_EQ(members, components);
+  EXPECT_EQ(d->blk_no, id);
+
+  std::set<std::vector<std::string>> ends_seen;
+  int nets = 0;
+  for (const NET* n = d->p_inet; n != nullptr; n = n->p_nxt, nets++) {
+    std::vector<std::string> ends;
+    for (const PINLIST* pl = n->p_pin_list; pl != nullptr; pl = pl->p_nxt)
+      ends.push_back(pl->p_pin->id != 0 ? std::string("pad ") + pl->p_pin->name : pl->p_pin->p_blk->name);
+    EXPECT_GE(ends.size(), 2u) << "net " << n->id;
+    EXPECT_EQ(static_cast<int>(ends.size()), n->d);
+    std::set<std::string> distinct(ends.begin(), ends.end());
+    EXPECT_EQ(distinct.size(), ends.size()) << "net " << n->id << " reaches an end twice";
+    std::vector<std::string> key(distinct.begin(), distinct.end());
+    EXPECT_TRUE(ends_seen.insert(key).second) << "two nets reach the same ends";
+  }
+  EXPECT_EQ(d->net_no, nets);
+  return movable;
+}
+
+TEST(LefDefDesigns, WbDmaTopCountsAndClusters) {
+  REQUIRE_DESIGN(kWbDmaTop, lef, def);
+  fptest::ScratchDir dir;
+  fptest::InDir in(dir.path());
+  Imported im;
+  Import(&im, lef, def);
+  // The printed net count includes the two special nets, which get no record.
+  EXPECT_NE(im.out.find("Number of Nets: 2078\nNumber of Components: 1858\nNumber of Pins:432\n"), std::string::npos)
+      << im.out;
+  EXPECT_EQ(WarningLines(im.out), 0) << im.out;
+  EXPECT_EQ(Count(im.r.extra_nets), 2076);
+  int pads = 0;
+  for (const PIN* p = im.r.design->p_pin; p != nullptr; p = p->p_nxt, pads++) EXPECT_EQ(p->p_blk, im.r.design);
+  EXPECT_EQ(pads, 432);
+  EXPECT_EQ(im.r.design->pin_no, 432);
+  EXPECT_EQ(CheckClustering(im, 1858), 10);
+  EXPECT_EQ(im.r.design->blk_no, 10);
+  EXPECT_EQ(im.r.padcells, nullptr);
+  // Die 144.97 x 141.93 microns (no pad cells): the chip outline is the die scaled to 200.
+  EXPECT_NEAR(im.r.design->w + im.r.design->h, 200.0, 1e-9);
+  EXPECT_NEAR(im.r.design->w / im.r.design->h, 144.97 / 141.93, 1e-3);
+  EXPECT_NEAR(im.r.normp->n_f, 1.0, 1e-12);
+}
+
+TEST(LefDefDesigns, GcdReadsEveryListedComponent) {
+  REQUIRE_DESIGN(kGcd, lef, def);
+  fptest::ScratchDir dir;
+  fptest::InDir in(dir.path());
+  Imported im;
+  Import(&im, lef, def);
+  EXPECT_NE(im.out.find("COMPONENTS declares 294 components but lists 549; the 549 listed are used.\n"),
+            std::string::npos)
+      << im.out;
+  EXPECT_EQ(WarningLines(im.out), 1) << im.out;
+  EXPECT_NE(im.out.find("Number of Nets: 364\nNumber of Components: 549\nNumber of Pins:54\n"), std::string::npos);
+  EXPECT_EQ(Count(im.r.extra_nets), 364);
+  // 255 fixed fillers become clusters of their own after the ten part clusters.
+  EXPECT_EQ(CheckClustering(im, 549), 10);
+  EXPECT_EQ(im.r.design->blk_no, 265);
+  int fixed = 0;
+  for (const BLOCK* c = im.r.design->p_blk; c != nullptr; c = c->p_nxt)
+    if (c->fixed != 0) {
+      fixed++;
+      EXPECT_EQ(c->blk_no, 1);
+      EXPECT_STREQ(c->p_blk->p_blkc->name, "FILLCELL_X1");
+    }
+  EXPECT_EQ(fixed, 255);
+}
+
+// ---- whole runs ----
+
+struct Box {
+  double x1, y1, x2, y2;
+  int tier;
+};
+
+// "cell.dat": two empty lines, then the closed rectangle as five corners at height 500 x tier.
+std::vector<Box> ReadCells(const std::string& path) {
+  std::vector<Box> boxes;
+  std::istringstream in(fptest::ReadFile(path));
+  std::string line;
+  std::vector<std::vector<double>> pts;
+  while (std::getline(in, line)) {
+    double x, y, z;
+    if (sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &z) != 3) continue;
+    pts.push_back({x, y, z});
+    if (pts.size() == 5) {
+      boxes.push_back(Box{pts[0][0], pts[0][1], pts[2][0], pts[2][1], static_cast<int>(pts[0][2] / 500)});
+      pts.clear();
+    }
+  }
+  return boxes;
+}
+
+// Boxes of one tier overlap by more than the rounding of the file (one unit each way).
+std::vector<std::string> Overlaps(const std::vector<Box>& boxes) {
+  std::vector<std::string> bad;
+  for (size_t a = 0; a < boxes.size(); a++)
+    for (size_t b = a + 1; b < boxes.size(); b++) {
+      const Box& p = boxes[a];
+      const Box& q = boxes[b];
+      if (p.tier != q.tier) continue;
+      if (std::min(p.x2, q.x2) - std::max(p.x1, q.x1) > 1 && std::min(p.y2, q.y2) - std::max(p.y1, q.y1) > 1)
+        bad.push_back(std::to_string(a + 1) + "/" + std::to_string(b + 1));
+    }
+  return bad;
+}
+
+const char* kQuickPrm =
+    "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers %d\nsparearea %d\ninit_rand 0\n"
+    "deltac_wgt 1000000000\ndeltnt_wgt 10000000\ndeltvia_wgt 7000000\n"
+    "start_tempe 500\nend_tempe 0\ncooling_ratio 80\niterations %d\nend\n";
+
+fptest::RunResult RunDesign(const fptest::ScratchDir& dir, const std::string& lef, const std::string& def,
+                            int layers, int iterations, int sparearea = 15) {
+  char prm[600];
+  snprintf(prm, sizeof prm, kQuickPrm, layers, sparearea, iterations);
+  fptest::PrepareRunDir(dir.path(), "", "", prm);
+  return fptest::RunFloorplanner(dir.path(), {lef, def});
+}
+
+void ExpectNormalEnd(const fptest::ScratchDir& dir, const fptest::RunResult& r, size_t blocks, int tiers) {
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string tail = " *** normally terminated.\n";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  EXPECT_NE(r.out.find("\nBegin inter-layer via planning......\n"), std::string::npos);
+  std::vector<Box> boxes = ReadCells(dir / "n100-fp/cell.dat");
+  EXPECT_EQ(boxes.size(), blocks);
+  for (const Box& b : boxes) {
+    EXPECT_TRUE(b.tier >= 0 && b.tier < tiers);
+    EXPECT_GE(b.x1, 0);
+    EXPECT_GE(b.y1, 0);
+  }
+  std::vector<std::string> bad = Overlaps(boxes);
+  EXPECT_TRUE(bad.empty()) << "overlapping blocks " << bad.front();
+  for (const char* f : {"n100.hg", "n100.part.10", "default.blk", "list"})
+    EXPECT_TRUE(fptest::FileExists(dir / f)) << f;
+}
+
+TEST(LefDefRun, WbDmaTopOnOneAndTwoTiers) {
+  REQUIRE_DESIGN(kWbDmaTop, lef, def);
+  // Two tiers need white space for the vias: the outline's 15% leaves fewer via positions than
+  // vias, 100% leaves room (measured over seeds 1-5; the via area stays 25 square microns).
+  for (int layers : {1, 2}) {
+    fptest::ScratchDir dir;
+    fptest::RunResult r = RunDesign(dir, lef, def, layers, 700, layers == 1 ? 15 : 100);
+    EXPECT_NE(r.out.find(" Cell = 10, ExtCells = 432, Nets = "), std::string::npos) << r.out;
+    ExpectNormalEnd(dir, r, 10, layers);
+    const char* tier_file = layers == 1 ? "n100-fp/n100_wznet.v" : "layer_partition.txt";
+    EXPECT_TRUE(fptest::FileExists(dir / tier_file)) << tier_file;
+    EXPECT_TRUE(fptest::FileExists(dir / "via_assignment.txt"));
+  }
+}
+
+TEST(LefDefRun, WbDmaTopWithoutRoomForItsViasStopsAtTheCapacityTest) {
+  REQUIRE_DESIGN(kWbDmaTop, lef, def);
+  fptest::ScratchDir dir;
+  fptest::RunResult r = RunDesign(dir, lef, def, 2, 700, 15);
+  EXPECT_EQ(r.status, 255) << r.out;
+  EXPECT_NE(r.out.find("Warning: via positions on layer 1 is not enough\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" *** normally terminated."), std::string::npos);
+}
+
+TEST(LefDefRun, GcdWithItsFixedFillers) {
+  REQUIRE_DESIGN(kGcd, lef, def);
+  fptest::ScratchDir dir;
+  fptest::RunResult r = RunDesign(dir, lef, def, 2, 30);
+  EXPECT_NE(r.out.find(" Cell = 265, ExtCells = 54, Nets = "), std::string::npos) << r.out;
+  ExpectNormalEnd(dir, r, 265, 2);
+}
+
+TEST(LefDefRun, PadCellsReachThePictureOfOneTier) {
+  fptest::ScratchDir dir;
+  lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, lefdeftest::kPadDesign);
+  fptest::RunResult r = RunDesign(dir, dir / "lib.lef", dir / "design.def", 1, 700);
+  EXPECT_NE(r.out.find("Number of Fixed Pads:4\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Cell = "), std::string::npos) << r.out;
+  ExpectNormalEnd(dir, r, static_cast<size_t>(atoi(r.out.substr(r.out.find(" Cell = ") + 8).c_str())), 1);
+  // Each pad cell drawn at its DEF position, turned on the left and right ("fixed" 3).
+  std::string pic = fptest::ReadFile(dir / "n100-fp/n100_wznet.v");
+  for (const char* line : {"       0       70        20       80 3\r\n", "     180       70       200       80 3\r\n",
+                           "      95        0       105       20 3\r\n", "      95      140       105      160 3\r\n"})
+    EXPECT_NE(pic.find(line), std::string::npos) << line;
+}
+
+TEST(LefDefRun, OneArgumentMoreIsIgnoredAndAMissingFileEndsTheRun) {
+  fptest::ScratchDir dir;
+  lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, lefdeftest::kPadDesign);
+  char prm[600];
+  snprintf(prm, sizeof prm, kQuickPrm, 1, 50);
+  fptest::PrepareRunDir(dir.path(), "", "", prm);
+  fptest::RunResult r = fptest::RunFloorplanner(dir.path(), {"lib.lef", "design.def", "extra"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  r = fptest::RunFloorplanner(dir.path(), {"lib.lef", "none.def"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Couldn't open input file 'none.def'"), std::string::npos) << r.out;
+}
+
+}  // namespace
