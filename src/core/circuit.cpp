@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 void* CallocOrExit(size_t count, size_t size, const char* failure) {
   void* p = calloc(count == 0 ? 1 : count, size);
@@ -84,12 +85,21 @@ void FreePinClasses(PINCLASS* pc) {
 
 void free_memory(BLOCK* p_design, BLOCKCLASS* p_design_lib, NET* p_extra_nets, NORMPARA* p_normp) {
   if (p_design_lib != nullptr) {
+    // Classes may share their pin classes (a cluster's copy of a LEF class shares the macro's
+    // list, and pins added to the copy join that list), so each pin class is freed once.
+    std::unordered_set<PINCLASS*> pin_classes;
+    for (BLOCKCLASS* c = p_design_lib->p_blkc; c != nullptr; c = c->p_nxt)
+      for (PINCLASS* pc = c->p_pinc; pc != nullptr && pin_classes.insert(pc).second; pc = pc->p_nxt) {
+      }
     for (BLOCKCLASS* c = p_design_lib->p_blkc; c != nullptr;) {
       BLOCKCLASS* nx = c->p_nxt;
-      FreePinClasses(c->p_pinc);
       free(c->name);
       free(c);
       c = nx;
+    }
+    for (PINCLASS* pc : pin_classes) {
+      free(pc->name);
+      free(pc);
     }
     FreePinClasses(p_design_lib->p_pinc);
     free(p_design_lib->name);

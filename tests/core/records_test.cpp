@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/circuit.h"
@@ -46,6 +47,28 @@ TEST(Records, SeedComesFromTheEnvironmentWhenSet) {
   int s = GetCurrentSec();
   EXPECT_GE(s, 0);
   EXPECT_LT(s, 86400);
+}
+
+TEST(Records, FreeMemoryFreesSharedPinClassesOnce) {
+  // A cluster class copied from a LEF class shares its pin-class list, and a pin class added to
+  // the copy's head joins the same chain: freeing the design must not free a pin class twice.
+  BLOCKCLASS* lib = NewBlkc();
+  BLOCKCLASS* macro = NewBlkc();
+  macro->p_pinc = NewPinc();
+  macro->p_pinc->p_nxt = NewPinc();
+  BLOCKCLASS* copy = NewBlkc();
+  *copy = *macro;
+  PINCLASS* added = NewPinc();
+  added->p_nxt = copy->p_pinc;
+  copy->p_pinc = added;
+  macro->p_nxt = copy;
+  lib->p_blkc = macro;
+  EXPECT_EXIT(
+      {
+        free_memory(NewBlk(), lib, nullptr, nullptr);
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RecordsDeathTest, InvalidSeedIsAnError) {
