@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/circuit.h"
+#include "fault/records.h"
 
 namespace {
 
@@ -261,6 +262,19 @@ void FreeRepairGraphMatrices() {
   std::vector<std::vector<int>>().swap(splitgraphMatrix);
 }
 
+std::string RepairGraphText(RepairGraphForm form, const RepairGraphHeader& header,
+                            const std::vector<std::pair<int, int>>& edges) {
+  std::string text = FormatRecord(kHeaderFormat, header.layer, header.group_id, static_cast<int>(edges.size()),
+                                  header.ftsv_num, header.stsv_num);
+  if (form == kRepairGraphWithFlow) text += FormatRecord(kFlowFormat, header.flow);
+  text += '\n';
+  for (std::size_t n = 0; n < edges.size(); ++n) {
+    text += FormatRecord(kRecordFormat, static_cast<int>(n), edges[n].first, edges[n].second);
+    text += '\n';
+  }
+  return text;
+}
+
 int WriteRepairGraph(const char* path, RepairGraphForm form, const RepairGraphHeader& header,
                      const std::vector<std::pair<int, int>>& edges) {
   FILE* fp = fopen(path, "w");
@@ -268,14 +282,7 @@ int WriteRepairGraph(const char* path, RepairGraphForm form, const RepairGraphHe
     printf("Cannot write the repair graph file %s\n", path);
     return -1;
   }
-  fprintf(fp, kHeaderFormat, header.layer, header.group_id, static_cast<int>(edges.size()), header.ftsv_num,
-          header.stsv_num);
-  if (form == kRepairGraphWithFlow) fprintf(fp, kFlowFormat, header.flow);
-  fputc('\n', fp);
-  for (std::size_t n = 0; n < edges.size(); ++n) {
-    fprintf(fp, kRecordFormat, static_cast<int>(n), edges[n].first, edges[n].second);
-    fputc('\n', fp);
-  }
+  fputs(RepairGraphText(form, header, edges).c_str(), fp);
   const bool failed = ferror(fp) != 0;
   if (fclose(fp) != 0 || failed) {
     printf("Cannot write the repair graph file %s\n", path);

@@ -62,9 +62,13 @@ int ReadRepairGraph(RepairGraphForm form, RepairGraphHeader* header);
 // Releases graphMatrix and splitgraphMatrix (edgeData and OriedgeData stay until the next load).
 void FreeRepairGraphMatrices();
 
-// Writes a graph file of the given form: the header (edge_num is taken from edges.size()) and
-// one record per edge (Source, End), EdgeId its position, every line ended by one line feed.
-// Returns 0, or -1 after one line when the file cannot be written.
+// The text of a graph file of the given form: the header (edge_num is taken from edges.size())
+// and one record per edge (Source, End), EdgeId its position, every line ended by one line feed.
+std::string RepairGraphText(RepairGraphForm form, const RepairGraphHeader& header,
+                            const std::vector<std::pair<int, int>>& edges);
+
+// Writes RepairGraphText to a new file at path. Returns 0, or -1 after one line when the file
+// cannot be written.
 int WriteRepairGraph(const char* path, RepairGraphForm form, const RepairGraphHeader& header,
                      const std::vector<std::pair<int, int>>& edges);
 

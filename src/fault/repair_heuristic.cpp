@@ -165,6 +165,15 @@ int RepairUsedSpares(const RepairPaths& paths, int S) {
   return used;
 }
 
+std::string RepairHeuristicFlowText(int F, int S, const RepairPaths& paths) {
+  std::string text = "\n\n\n";
+  for (int i = 0; i < F; ++i)
+    for (int k = 0; k < S; ++k)
+      for (int e : paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)])
+        text += FormatRecord("FtsvId:%d,SplitStsvId:%d,EdgeId:%d\n", i, 2 * F + S + k, e);
+  return text;
+}
+
 int solve_heuristic_e2() {
   SetRepairDataRecordWritten(false);
   try {
@@ -179,12 +188,7 @@ int solve_heuristic_e2() {
     StoreGroupResult(HeuristicUseStsv, h.group_id, RepairUsedSpares(r.paths, S));
     SetRepairDataRecordWritten(AppendRecord(kHeuDataFile, FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
                                             h.layer, h.group_id, F, S, OriEdgeNum, r.degree)));
-    std::string text = "\n\n\n";
-    for (int i = 0; i < F; ++i)
-      for (int k = 0; k < S; ++k)
-        for (int e : r.paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)])
-          text += FormatRecord("FtsvId:%d,SplitStsvId:%d,EdgeId:%d\n", i, 2 * F + S + k, e);
-    AppendRecord(kHeuFlowFile, text);
+    AppendRecord(kHeuFlowFile, RepairHeuristicFlowText(F, S, r.paths));
     FreeRepairGraphMatrices();
     return r.degree;
   } catch (const std::exception& ex) {

@@ -9,6 +9,7 @@
 #ifndef FP_FAULT_REPAIR_HEURISTIC_H
 #define FP_FAULT_REPAIR_HEURISTIC_H
 
+#include <string>
 #include <vector>
 
 #include "fault/tables.h"
@@ -72,6 +73,10 @@ RepairHeuristicResult RunRepairHeuristic(RepairRouter& router, const std::vector
 
 // Spares that some path of `paths` reaches.
 int RepairUsedSpares(const RepairPaths& paths, int S);
+
+// The flow records of paths: "\n\n\n", then "FtsvId:%d,SplitStsvId:%d,EdgeId:%d\n" per edge of
+// every path (i, k ascending, list order) with i, spare k's out-node 2F+S+k and the edge id.
+std::string RepairHeuristicFlowText(int F, int S, const RepairPaths& paths);
 
 // The heuristic on the repair graph "data/G_2/G_<graphnum>.txt" with split capacity S, cost
 // base 10 and order 0..F-1. Stores the spares used at HeuristicUseStsv[GroupId] (enlarging it)
