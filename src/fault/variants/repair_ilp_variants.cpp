@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
 #include "fault/mip.h"
 #include "fault/records.h"
 #include "fault/repair_graph.h"
 #include "fault/repair_ilp.h"
 #include "fault/tables.h"
 #include "fault/variants/group_graph.h"
+#include "fault/variants/group_solve.h"
 #include "fault/variants/tsv_access.h"
 #include "fault/variants/yield.h"
 #include "via/signalvia.h"
@@ -21,9 +21,6 @@ using namespace fault_variants;
 namespace {
 
 const int kTimeLimitMs = 3600000;
-
-// "<circuit>-fp/<circuit><suffix>".
-std::string RunFile(const char* suffix) { return std::string(infile) + "-fp/" + infile + suffix; }
 
 MipControl FeasibilityPump() {
   MipControl c;
@@ -94,63 +91,12 @@ std::string FlowText(int F, int S, const std::vector<std::vector<std::vector<int
   return flow;
 }
 
-// Records the first hop of every path of group g on its functional TSVs (see the header).
-void RecordFirstHops(const char* who, int la, int g, const std::vector<int>& spares,
-                     const std::vector<std::vector<std::vector<int>>>& paths) {
-  const std::vector<int>& members = vParts[static_cast<std::size_t>(g)];
-  const int F = static_cast<int>(members.size()), S = static_cast<int>(spares.size());
-  int dropped = 0;
-  for (int i = 0; i < F; ++i) {
-    SIGVIA* v = FtsvAt(la, members[static_cast<std::size_t>(i)]);
-    for (int k = 0; k < S; ++k)
-      for (int id : paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]) {
-        const tagEDGEVEK& e = edgeData[static_cast<std::size_t>(id)];
-        if (e.source != F + S + i) continue;
-        const bool to_spare = e.end >= F;
-        const int connect = to_spare ? spares[static_cast<std::size_t>(e.end - F)] : members[static_cast<std::size_t>(e.end)];
-        if (v != nullptr && v->label != nullptr && v->connect != nullptr && v->num_count >= 0 &&
-            v->num_count < SparesPerGroup()) {
-          v->label[v->num_count] = to_spare ? 1 : 0;
-          v->connect[v->num_count] = connect;
-          ++v->num_count;
-        } else {
-          ++dropped;
-        }
-      }
-  }
-  if (dropped > 0)
-    printf("%s: %d first hops beyond the %d entries of their functional TSV were not recorded\n", who, dropped,
-           SparesPerGroup());
-}
-
 // Checks 1 <= flow <= S.
 bool FlowInRange(const char* who, int flow, int S) {
   if (flow >= 1 && flow <= S) return true;
   printf("%s: %d repair paths per functional TSV asked for, but the graph has %d spares (1..%d allowed); not solved\n",
          who, flow, S, S);
   return false;
-}
-
-// A group's split graph as the group solvers use it: F members, S spares (the list it was
-// built from).
-struct SplitGroup {
-  int F = 0;
-  int S = 0;
-  const std::vector<int>* spares = nullptr;
-};
-
-// Builds group g's graph with `build` from the spares of `table` and splits it with `split`.
-// False, with the matrices released, when either step fails (it printed why).
-bool BuildSplitGroup(int la, int g, int (*build)(int, int), int (*split)(int, int),
-                     std::vector<std::vector<std::vector<int>>>& table, SplitGroup* out) {
-  if (build(la, g) != 0 || split(la, g) != 0) {
-    FreeRepairGraphMatrices();
-    return false;
-  }
-  out->spares = GroupEntry(table, la, g);
-  out->F = static_cast<int>(vParts[static_cast<std::size_t>(g)].size());
-  out->S = static_cast<int>(out->spares->size());
-  return true;
 }
 
 // The flow model's Degree (z1) and spares used (z2), truncated; -1 and -1 without a solution.
