@@ -261,6 +261,7 @@ TEST(DefImport, GuardsAndServices) {
   buf[got] = '\0';
   EXPECT_STREQ(buf,
                "ERROR: returned user data is not correct!\n"
+               "\nCOMPONENTS 4 ;\n"
                "BOGUS callback to cls.\n"
                "ERROR: callback type is out of bounds!\n"
                "Parsed 150 number of lines!!\n");

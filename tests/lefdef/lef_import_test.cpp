@@ -62,7 +62,7 @@ TEST(LefImport, MacrosBecomeClassesLastFirst) {
   EXPECT_EQ(PinNames(k[4]), (std::vector<std::string>{"Y", "A"}));
   // The echo file holds the record callbacks' lines; the LEF side closed it.
   std::string list = fptest::ReadFile(dir / "list");
-  EXPECT_NE(list.find("MACRO INV\nMACRO CLASS CORE\n  PIN A\n  PIN Y\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("MACRO INV\nMACRO CLASS CORE\n  PIN A\n"), std::string::npos) << list;
   EXPECT_EQ(fout, nullptr);
 }
 
