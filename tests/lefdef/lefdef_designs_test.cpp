@@ -207,16 +207,18 @@ std::vector<std::string> Overlaps(const std::vector<Box>& boxes) {
   return bad;
 }
 
-const char* kQuickPrm =
-    "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers %d\nsparearea %d\ninit_rand 0\n"
-    "deltac_wgt 1000000000\ndeltnt_wgt 10000000\ndeltvia_wgt 7000000\n"
-    "start_tempe 500\nend_tempe 0\ncooling_ratio 80\niterations %d\nend\n";
+// A short annealing schedule with the given tiers, white space and moves per temperature.
+std::string QuickPrm(int layers, int sparearea, int iterations) {
+  return "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers " + std::to_string(layers) +
+         "\nsparearea " + std::to_string(sparearea) +
+         "\ninit_rand 0\ndeltac_wgt 1000000000\ndeltnt_wgt 10000000\ndeltvia_wgt 7000000\n"
+         "start_tempe 500\nend_tempe 0\ncooling_ratio 80\niterations " +
+         std::to_string(iterations) + "\nend\n";
+}
 
 fptest::RunResult RunDesign(const fptest::ScratchDir& dir, const std::string& lef, const std::string& def,
                             int layers, int iterations, int sparearea = 15) {
-  char prm[600];
-  snprintf(prm, sizeof prm, kQuickPrm, layers, sparearea, iterations);
-  fptest::PrepareRunDir(dir.path(), "", "", prm);
+  fptest::PrepareRunDir(dir.path(), "", "", QuickPrm(layers, sparearea, iterations).c_str());
   return fptest::RunFloorplanner(dir.path(), {lef, def});
 }
 
@@ -288,9 +290,7 @@ TEST(LefDefRun, PadCellsReachThePictureOfOneTier) {
 TEST(LefDefRun, OneArgumentMoreIsIgnoredAndAMissingFileEndsTheRun) {
   fptest::ScratchDir dir;
   lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, lefdeftest::kPadDesign);
-  char prm[600];
-  snprintf(prm, sizeof prm, kQuickPrm, 1, 50);
-  fptest::PrepareRunDir(dir.path(), "", "", prm);
+  fptest::PrepareRunDir(dir.path(), "", "", QuickPrm(1, 15, 50).c_str());
   fptest::RunResult r = fptest::RunFloorplanner(dir.path(), {"lib.lef", "design.def", "extra"});
   EXPECT_EQ(r.status, 0) << r.out;
   r = fptest::RunFloorplanner(dir.path(), {"lib.lef", "none.def"});
