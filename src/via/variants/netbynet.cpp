@@ -61,19 +61,7 @@ void ConstructGraphNetworkForOneNet(GRAPH<leda_pnode, leda_pedge>** NG, int ct, 
 int NetByNetMultiLayerSignalViaAssignment(NETLIST* p_nlist_head, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_gdim) {
   if (p_nlist_head == nullptr) return 0;
   return via_variants::Guarded("net-by-net via assignment", [&] {
-    SIGGRID* cells = nullptr;
-    for (int la = 1; la < tier_no; la++) {
-      for (int x = 0; x < p_gdim->grid_x; x++) {
-        for (int y = 0; y < p_gdim->grid_y; y++) {
-          SIGGRID* c = p_sgrid[la][x][y];
-          c->via_num = 0;
-          if (c->via_cap > 0) {
-            c->p_nxt = cells;
-            cells = c;
-          }
-        }
-      }
-    }
+    SIGGRID* cells = via_variants::ListCapacityCells(p_sgrid, tier_no, p_gdim->grid_x, p_gdim->grid_y, true, false);
     printf("Beginning Signal Via Assignment Net by Net...\n");
     const long start = GetCpuTime();
     int via_inserted = 0;
@@ -114,16 +102,8 @@ int NetByNetMultiLayerSignalViaAssignment(NETLIST* p_nlist_head, int tier_no, SI
       delete G;
     }
     const double secs = via_variants::SecondsSince(start);
-    printf("[NETBYNET][via_inserted:%d; wire:%.2f; time:%.2f;]\n", via_inserted, total_wl, secs);
-    AppendRecord("via_assignment.txt", "a", "[NETBYNET][via_inserted:%d; wire:%.2f; time:%.2f;]\n", via_inserted,
-                 total_wl, secs);
-    if (call_ct == 0)
-      AppendRecord("via_rt.txt", "a", "[NETBYNET][via_inserted:%d; wire:%.2f; time:%.2f;]", via_inserted, total_wl,
-                   secs);
-    for (SIGGRID* c = cells; c != nullptr; c = c->p_nxt) {
-      c->via_cap += c->via_num;
-      c->via_num = 0;
-    }
+    via_variants::ReportNetByNet(via_inserted, total_wl, secs, true, call_ct == 0);
+    via_variants::GiveCapacityBack(cells);
     call_ct += 1;
     return via_inserted;
   });

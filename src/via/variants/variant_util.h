@@ -67,6 +67,19 @@ WalkEnd WalkBack(const GRAPH<leda_pnode, leda_pedge>& G, node s, node t, const n
 // CPU seconds since `start` (milliseconds of GetCpuTime).
 double SecondsSince(long start);
 
+// The cells with via_cap > 0 of via layers 1..tier_no-1 of a gx x gy grid, linked through p_nxt
+// (pushed at the head, so the last one first). Every cell of those layers, listed or not, gets
+// via_num = 0 when reset_via_num and cvia_num = 0 when reset_cvia_num.
+SIGGRID* ListCapacityCells(SIGGRID**** p_sgrid, int tier_no, int gx, int gy, bool reset_via_num, bool reset_cvia_num);
+
+// Gives the capacity taken back: every cell of the list gets via_cap += via_num, via_num = 0.
+void GiveCapacityBack(SIGGRID* p_cgrid_head);
+
+// The line of a net-by-net assignment, "[NETBYNET][via_inserted:%d; wire:%.2f; time:%.2f;]\n";
+// with `records` also appended to "via_assignment.txt" and, on the operation's first call of the
+// run, without its line end to "via_rt.txt".
+void ReportNetByNet(int via_inserted, double total_wl, double secs, bool records, bool first_call);
+
 }  // namespace via_variants
 
 #endif

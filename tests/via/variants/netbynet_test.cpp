@@ -1,6 +1,7 @@
-// Net-by-net via assignment: every net's wire length against the exhaustive cheapest chain over
-// the cells that the nets before it left, the capacity given back, the candidate range, the
-// records, and the sub-net box report.
+// Net-by-net via assignment, over per-net graphs and over candidate lists (dynamic programming):
+// every net's wire length against the exhaustive cheapest chain over the cells that the nets
+// before it left, the capacity given back, the candidate range, the records, and the sub-net box
+// report.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "via/variants/netbynet.h"
+#include "via/variants/variants.h"
+#include "via/variants/woleda.h"
 #include "variant_fixture.h"
 
 using fptest::GridWorld;
@@ -16,15 +19,19 @@ namespace {
 
 class NetByNetTest : public fptest::VariantTest {};
 
-int Assign(GridWorld& w, std::string* out) {
+typedef int (*NetByNet)(NETLIST*, int, SIGGRID****, SGDIM*);
+// The two forms: over per-net graphs and over candidate lists.
+const NetByNet kForms[] = {NetByNetMultiLayerSignalViaAssignment, NetByNetMultiLayerSignalViaAssignmentWOLEDA};
+
+int Assign(GridWorld& w, std::string* out, NetByNet form = NetByNetMultiLayerSignalViaAssignment) {
   int placed = 0;
-  *out = fptest::Captured([&] { placed = NetByNetMultiLayerSignalViaAssignment(w.multi, w.tiers, w.grid, &w.dim); });
+  *out = fptest::Captured([&] { placed = form(w.multi, w.tiers, w.grid, &w.dim); });
   return placed;
 }
 
 // Nets spanning the whole chip (a pad in one corner, a pin on their top tier in the other), so
 // that every via's box region is the whole grid and its candidates are the cells with capacity.
-TEST_F(NetByNetTest, EveryNetGetsTheCheapestChainOfTheCellsLeft) {
+void CheapestChainReplay(NetByNet form) {
   std::mt19937 rng(11);
   int routed = 0, unrouted = 0;
   for (int trial = 0; trial < 50; trial++) {
@@ -46,7 +53,7 @@ TEST_F(NetByNetTest, EveryNetGetsTheCheapestChainOfTheCellsLeft) {
     w.Build();
     const auto before = fptest::CellState(w);
     std::string out;
-    const int placed = Assign(w, &out);
+    const int placed = Assign(w, &out, form);
     SCOPED_TRACE(out);
     EXPECT_EQ(fptest::CellState(w), before);
 
@@ -88,21 +95,29 @@ TEST_F(NetByNetTest, EveryNetGetsTheCheapestChainOfTheCellsLeft) {
   EXPECT_GT(unrouted, 5);
 }
 
+TEST_F(NetByNetTest, EveryNetGetsTheCheapestChainOfTheCellsLeft) {
+  for (NetByNet form : kForms) CheapestChainReplay(form);
+}
+
 // Two nets that both want the left cell of capacity 1: the first in list order (the shorter
 // one) gets it, the second takes the right cell.
-TEST_F(NetByNetTest, ACellOfCapacityOneServesTheFirstNetOnly) {
+void FirstNetTakesTheCell(NetByNet form) {
   GridWorld w(2, 1, {1, 1});
   NET* a = w.Net(1, 1, 9, 9);    // hpwl 16
   NET* b = w.Net(1, 1, 12, 9);   // hpwl 19, later in the ascending list
   w.Build();
   std::string out;
-  EXPECT_EQ(Assign(w, &out), 2);
+  EXPECT_EQ(Assign(w, &out, form), 2);
   EXPECT_EQ(a->viaa[0]->p_grid, w.Cell(0, 0));
   EXPECT_EQ(b->viaa[0]->p_grid, w.Cell(1, 0));
   EXPECT_DOUBLE_EQ(a->hpwl, 16.0);
   EXPECT_DOUBLE_EQ(b->hpwl, (14.0 + 4.0) + (3.0 + 4.0));  // both sub-nets stretched to (15, 5)
   EXPECT_EQ(w.Cell(0, 0)->via_cap, 1);
   EXPECT_EQ(w.Cell(0, 0)->via_num, 0);
+}
+
+TEST_F(NetByNetTest, ACellOfCapacityOneServesTheFirstNetOnly) {
+  for (NetByNet form : kForms) FirstNetTakesTheCell(form);
 }
 
 // A three-tier net whose first via has no cell with capacity on its layer: the warning with the
@@ -126,22 +141,34 @@ TEST_F(NetByNetTest, NetWhoseFirstViaHasNoCellIsLeftUnrouted) {
   EXPECT_EQ(n->viaa[0]->p_grid, nullptr);
   EXPECT_EQ(n->viaa[1]->p_grid, nullptr);
   EXPECT_EQ(n->viaa[0]->pos_num, 0);
+  out.clear();
+  EXPECT_EQ(Assign(w, &out, NetByNetMultiLayerSignalViaAssignmentWOLEDA), 0);
+  EXPECT_NE(out.find("Warning: Some vias have no candidate position: layer:1 (0, 0, 1, 1)!\n"), std::string::npos);
+  EXPECT_EQ(n->hpwl, 0.0);
+  EXPECT_EQ(n->viaa[0]->p_grid, nullptr);
+  EXPECT_EQ(n->viaa[1]->p_grid, nullptr);
 }
 
+// Each form writes "via_rt.txt" on its own first call of the run only; a reset of the run
+// state starts the count again.
 TEST_F(NetByNetTest, RecordsAndTheFirstCallLine) {
   GridWorld w(2, 1, {1, 1});
   w.Net(1, 1, 9, 9);
   w.Build();
   remove("via_assignment.txt");  // the via lists' own record
   std::string out;
-  NETLIST* none = nullptr;
-  EXPECT_EQ(NetByNetMultiLayerSignalViaAssignment(none, 2, w.grid, &w.dim), 0);
+  for (NetByNet form : kForms) EXPECT_EQ(form(nullptr, 2, w.grid, &w.dim), 0);
   EXPECT_FALSE(fptest::FileExists("via_assignment.txt"));
-  Assign(w, &out);
-  Assign(w, &out);
+  for (NetByNet form : kForms) {
+    Assign(w, &out, form);
+    Assign(w, &out, form);
+  }
   const std::string rec = "[NETBYNET][via_inserted:1; wire:16.00; time:T;]";
-  EXPECT_EQ(fptest::MaskTimes(fptest::ReadFile("via_assignment.txt")), rec + "\n" + rec + "\n");
-  EXPECT_EQ(fptest::MaskTimes(fptest::ReadFile("via_rt.txt")), rec);
+  EXPECT_EQ(fptest::MaskTimes(fptest::ReadFile("via_assignment.txt")), rec + "\n" + rec + "\n" + rec + "\n" + rec + "\n");
+  EXPECT_EQ(fptest::MaskTimes(fptest::ReadFile("via_rt.txt")), rec + rec);
+  ResetViaVariantState();
+  Assign(w, &out);
+  EXPECT_EQ(fptest::MaskTimes(fptest::ReadFile("via_rt.txt")), rec + rec + rec);
 }
 
 // The range: the box region when it holds a cell with capacity; otherwise rings until the first

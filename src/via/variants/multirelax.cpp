@@ -1,0 +1,378 @@
+#include "via/variants/multirelax.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "via/demand.h"
+#include "via/record_file.h"
+#include "via/variants/lagrangian.h"
+#include "via/variants/netbynet.h"
+#include "via/variants/netgraph_build.h"
+#include "via/variants/priority_map.h"
+#include "via/variants/relax_graph.h"
+#include "via/variants/variant_util.h"
+#include "via/variants/woleda.h"
+
+namespace {
+
+int ct_call = 0;       // relaxation calls
+int list_dump_ct = 0;  // calls of the cell-list dump
+int grid_dump_ct = 0;  // calls of the grid dump
+
+// The multiplier update through the cells' edge lists, lists found by `lookup`.
+template <class Lookup>
+void UpdateCosts(GRAPH<leda_pnode, leda_pedge>** NG, SIGGRID* p_cgrid_head, double theta, Lookup lookup,
+                 edge_array<double>** ecost) {
+  for (SIGGRID* c = p_cgrid_head; c != nullptr; c = c->p_nxt) {
+    leda_elist* list = lookup(c);
+    if (c->via_cap < c->cvia_num && list != nullptr)
+      UpdateCostOnly(c, list, UpdateLM(c->lm, theta, c->via_num, c->via_cap), NG, ecost, nullptr);
+  }
+  for (SIGGRID* c = p_cgrid_head; c != nullptr; c = c->p_nxt) c->via_num = 0;
+}
+
+// The sums of a grid dump.
+struct DumpTotals {
+  int count = 0, via_ct = 0, cap_ct = 0, of_ct = 0, norm2 = 0, positive_of_ct = 0;
+  double mu_ax_b = 0;
+};
+
+// One cell's line of a grid dump.
+void DumpCell(FILE* fp, const SIGGRID* c, DumpTotals& sum) {
+  fprintf(fp, "(%d,%3d,%3d): via_num+via_cap=%4d (%4d, %4d), cvia_num=%4d, expected_via_num=%.4f;", c->la, c->px,
+          c->py, c->via_num + c->via_cap, c->via_num, c->via_cap, c->cvia_num, c->expected_via);
+  if (c->via_cap < c->cvia_num) {
+    const int d = c->via_num - c->via_cap;
+    fprintf(fp, "||Ax-b||=%d; cost item: %.6f; lm:%.6f\n", d, d * c->lm, c->lm);
+    sum.of_ct += d;
+    sum.norm2 += d * d;
+    sum.mu_ax_b += d * c->lm;
+    if (d > 0) sum.positive_of_ct += d;
+  } else {
+    fprintf(fp, "\n");
+  }
+  sum.via_ct += c->via_num;
+}
+
+void DumpTotalsLine(FILE* fp, const DumpTotals& sum) {
+  fprintf(fp,
+          "Total number of grids with non-zero capacity:%d; via number:%d; Available Capacity:%d; ||Ax-b||=%d "
+          "(norm^2=%d); of:%d; mu_ax_b:%.5f.\n\n",
+          sum.count, sum.via_ct, sum.cap_ct, sum.of_ct, sum.norm2, sum.positive_of_ct, sum.mu_ax_b);
+}
+
+}  // namespace
+
+namespace via_variants {
+
+void UpdateCellCosts(GRAPH<leda_pnode, leda_pedge>** NG, SIGGRID* p_cgrid_head, double theta,
+                     leda_elist**** edge_list, int tier_no, int grid_x, int grid_y, edge_array<double>** ecost) {
+  UpdateCosts(NG, p_cgrid_head, theta,
+              [&](const SIGGRID* c) { return CellEdgeList(edge_list, c, tier_no, grid_x, grid_y); }, ecost);
+}
+
+}  // namespace via_variants
+
+void ResetMultiRelaxationState() { ct_call = list_dump_ct = grid_dump_ct = 0; }
+
+double GetEdgeCost(int ct, edge_array<double>** ec_wire, edge e) { return (*ec_wire[ct])[e]; }
+
+double GetEdgeCost1(GRAPH<leda_pnode, leda_pedge>* G, edge e) { return G->inf(e).cost; }
+
+void SetEdgeCost(edge_array<double>** ecost, int ct, edge e, double cost) { (*ecost[ct])[e] = cost; }
+
+void UpdateCostOnly(SIGGRID* p_grid, leda_elist* p_elist, double newlm, GRAPH<leda_pnode, leda_pedge>** NG,
+                    edge_array<double>** ecost, edge_array<double>** /*lm*/) {
+  if (std::fabs(p_grid->lm - newlm) <= 1e-6) return;
+  p_grid->lm = newlm;
+  for (leda_elist* p = p_elist; p != nullptr; p = p->p_nxt) SetEdgeCost(ecost, p->nt, p->e, newlm + GetEdgeCost1(NG[p->nt], p->e));
+}
+
+void UpdateEdgeCost(GRAPH<leda_pnode, leda_pedge>** NG, SIGGRID* p_cgrid_head, double theta,
+                    leda_elist**** edge_list, edge_array<double>** ecost, edge_array<double>** /*ec_wire*/,
+                    edge_array<double>** /*lm*/) {
+  UpdateCosts(NG, p_cgrid_head, theta,
+              [&](const SIGGRID* c) { return c->la >= 1 ? edge_list[c->la][c->px][c->py] : nullptr; }, ecost);
+}
+
+void BuildGridList(SIGGRID**** p_sgrid, SIGGRID*& p_cgrid_head, int& total_cap, int gx, int gy, int tier_no) {
+  total_cap = 0;
+  for (int la = 1; la < tier_no; la++) {
+    for (int x = 0; x < gx; x++) {
+      for (int y = 0; y < gy; y++) {
+        SIGGRID* c = p_sgrid[la][x][y];
+        if (c->via_cap <= 0) {
+          c->p_nxt = nullptr;
+          continue;
+        }
+        c->p_nxt = p_cgrid_head;
+        p_cgrid_head = c;
+        total_cap += c->via_cap;
+        c->via_num = 0;
+      }
+    }
+  }
+}
+
+void RemoveFullViaedNets(NETLIST*& p_nlist_head, int& failed, const int* valid) {
+  failed = 0;
+  NETLIST* kept = nullptr;
+  NETLIST** tail = &kept;
+  int ct = 0;
+  for (NETLIST* p = p_nlist_head; p != nullptr; ct++) {
+    NETLIST* nx = p->p_nxt;
+    if (valid[ct] == 1) {
+      free(p);
+    } else {
+      p->p_nxt = nullptr;
+      *tail = p;
+      tail = &p->p_nxt;
+      failed += 1;
+    }
+    p = nx;
+  }
+  p_nlist_head = kept;
+}
+
+void MappingViaToGridWithPriority(NETLIST*& p_nlist_head, int* /*valid*/, int net_ct, node const* s, node const* t,
+                                  GRAPH<leda_pnode, leda_pedge>**& NG, edge_array<double>** /*ecost*/,
+                                  node_array<double>** /*dist*/, node_array<edge>** pred, int& via_inserted,
+                                  int& failed, double& total_wl) {
+  std::set<const NET*> broken;
+  int ct = 0;
+  for (NETLIST* p = p_nlist_head; p != nullptr && ct < net_ct; p = p->p_nxt, ct++) {
+    NET* net = p->p_net;
+    net->hpwl = 0;
+    int via_no = net->sv_num - 1;
+    via_variants::WalkEnd end = via_variants::WalkEnd::kNoPred;
+    if (NG[ct] != nullptr && pred[ct] != nullptr) {
+      end = via_variants::WalkBack(*NG[ct], s[ct], t[ct], *pred[ct], [&](edge e, const leda_pnode& v) {
+        if (v.utype != RGRIDND) return true;
+        if (via_no < 0) return false;
+        SIGVIA* via = net->viaa[via_no--];
+        via->p_grid = v.u.p_grid;
+        net->hpwl += NG[ct]->inf(e).cost;
+        if (via->layer != v.u.p_grid->la) printf("Warning: Something wrong when mapping via locations!\n");
+        return true;
+      });
+    }
+    if (end != via_variants::WalkEnd::kSource) broken.insert(net);
+  }
+  via_variants::AcceptNetsByPriority(p_nlist_head, ct, broken, via_variants::PriorityForm::kUnlinkMapped,
+                                     via_inserted, failed, total_wl);
+}
+
+void MappingViaToGridPartly(NETLIST*& p_nlist_head, int* valid, int net_ct, node const* s, node const* t,
+                            GRAPH<leda_pnode, leda_pedge>**& NG, edge_array<double>** ecost,
+                            node_array<double>** /*dist*/, node_array<edge>** pred, int& via_inserted, int& failed,
+                            double& total_cost, double& total_wl) {
+  via_inserted = failed = 0;
+  total_cost = total_wl = 0;
+  int ct = 0;
+  for (NETLIST* p = p_nlist_head; p != nullptr && ct < net_ct; p = p->p_nxt, ct++) {
+    NET* net = p->p_net;
+    net->hpwl = 0;
+    int via_no = net->sv_num - 1;
+    bool fails = false;
+    struct Step {
+      edge e;
+      SIGGRID* cell;  // null at the net node
+      SIGVIA* via;
+    };
+    std::vector<Step> walked;
+    via_variants::WalkEnd end = via_variants::WalkEnd::kNoPred;
+    if (NG[ct] != nullptr) {
+      end = via_variants::WalkBack(*NG[ct], s[ct], t[ct], *pred[ct], [&](edge e, const leda_pnode& v) {
+        const double wire = NG[ct]->inf(e).cost;
+        if (v.utype == NETND) {
+          total_cost += (*ecost[ct])[e];
+          net->hpwl += wire;
+          total_wl += wire;
+          walked.push_back({e, nullptr, nullptr});
+          return true;
+        }
+        if (v.utype != RGRIDND) return true;
+        if (via_no < 0) return false;
+        SIGGRID* g = v.u.p_grid;
+        SIGVIA* via = net->viaa[via_no];
+        via->p_grid = g;
+        if (g->via_cap < 1) {
+          via->valid = 0;
+          fails = true;
+        } else {
+          g->via_num += 1;
+          total_cost += (*ecost[ct])[e];
+          net->hpwl += wire;
+          total_wl += wire;
+          via_inserted += 1;
+          via->valid = 1;
+          if (via->layer != g->la) printf("Warning: Something wrong when mapping via locations!\n");
+        }
+        g->via_cap -= 1;
+        via_no -= 1;
+        walked.push_back({e, g, via});
+        return true;
+      });
+    }
+    if (end != via_variants::WalkEnd::kSource) fails = true;
+    if (!fails) {
+      valid[ct] = 1;
+      NG[ct]->clear();
+      delete NG[ct];
+      NG[ct] = nullptr;
+      continue;
+    }
+    // Undo along the part of the path that the first walk went, and no further.
+    failed += 1;
+    valid[ct] = 0;
+    for (const Step& st : walked) {
+      const double wire = st.e != nil && NG[ct] != nullptr ? NG[ct]->inf(st.e).cost : 0.0;
+      if (st.cell == nullptr) {
+        total_cost -= (*ecost[ct])[st.e];
+        total_wl -= wire;
+        continue;
+      }
+      st.cell->via_cap += 1;  // the slot the via took, or that a refused via was charged
+      if (st.via->valid == 1) {
+        st.cell->via_num -= 1;
+        via_inserted -= 1;
+        total_cost -= (*ecost[ct])[st.e];
+        total_wl -= wire;
+        st.via->valid = 0;
+      }
+      st.via->p_grid = nullptr;
+    }
+    net->hpwl = 0;
+  }
+  RemoveFullViaedNets(p_nlist_head, failed, valid);
+  printf("%d nets have not been viaed!\n", failed);
+}
+
+void OutputGridInfo(SIGGRID* p_cgrid_head) {
+  FILE* fp = OpenRecord("grid.inf", list_dump_ct == 0 ? "w" : "a+");
+  if (fp != nullptr) {
+    fprintf(fp, "%d-th output!\n", list_dump_ct);
+    DumpTotals sum;
+    for (const SIGGRID* c = p_cgrid_head; c != nullptr; c = c->p_nxt) {
+      DumpCell(fp, c, sum);
+      sum.cap_ct += c->via_cap;  // the list holds cells that had capacity when it was built
+      sum.count += 1;
+    }
+    DumpTotalsLine(fp, sum);
+    fclose(fp);
+  }
+  list_dump_ct += 1;
+}
+
+void OutputGridInfo(SIGGRID**** p_sgrid, SGDIM* p_gdim) {
+  const std::string path = "grid_lv_" + std::to_string(p_gdim->level) + ".inf";
+  FILE* fp = OpenRecord(path.c_str(), grid_dump_ct == 0 ? "w" : "a+");
+  if (fp != nullptr) {
+    fprintf(fp, "%d-th output!\n", grid_dump_ct);
+    DumpTotals sum;
+    for (int la = 1; la < p_gdim->layer; la++) {
+      for (int x = 0; x < p_gdim->grid_x; x++) {
+        for (int y = 0; y < p_gdim->grid_y; y++) {
+          const SIGGRID* c = p_sgrid[la][x][y];
+          DumpCell(fp, c, sum);
+          if (c->via_cap > 0) {
+            sum.cap_ct += c->via_cap;
+            sum.count += 1;
+          }
+        }
+      }
+    }
+    DumpTotalsLine(fp, sum);
+    fclose(fp);
+  }
+  grid_dump_ct += 1;
+}
+
+int SignalViaAssignmentByLagragianRelaxation(NETLIST*& p_nlist_head, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_gdim) {
+  if (p_nlist_head == nullptr) return 0;
+  return via_variants::Guarded("Lagrangian via assignment (Dijkstra)", [&] {
+    int net_ct = 0;
+    for (NETLIST* p = p_nlist_head; p != nullptr; p = p->p_nxt) net_ct++;
+    const int gx = p_gdim->grid_x, gy = p_gdim->grid_y;
+    SIGGRID* cells = nullptr;
+    int total_cap = 0;
+    BuildGridList(p_sgrid, cells, total_cap, gx, gy, tier_no);
+    GRAPH<leda_pnode, leda_pedge>** NG = nullptr;
+    node *s = nullptr, *t = nullptr;
+    leda_elist**** lists = nullptr;
+    ConstructGraphNetwork(NG, s, t, lists, p_nlist_head, net_ct, tier_no, p_sgrid, p_gdim);
+    double L = 0, total_wl = 0, norm2 = 0;
+    int of = 0, constraint_num = 0, constraint_var = 0, nodes = 0, edges = 0, via_inserted = 0, failed = 0;
+    {
+      via_variants::NetPathArrays a(NG, net_ct, false);
+      printf("Begin %d-th Relaxation ...\n", ct_call);
+      const long start = GetCpuTime();
+      const char* no_path = "Warning: No path found for some net!\n";
+      const auto solve = [&] {
+        L = total_wl = 0;
+        via_variants::SolveNetPaths(NG, s, t, a, via_variants::PathAlgo::kDijkstra, true, no_path, L, total_wl);
+      };
+      solve();
+      EvaluateRelaxedConstraints(cells, L, of, norm2, &constraint_num, &constraint_var);
+      via_variants::CountGraphs(NG, net_ct, &nodes, &edges);
+      const double UB = lm_upper_bound;
+      printf("Overflow before relaxation:%d (cost:%.2f, wire:%.2f)\n", of, L, total_wl);
+      printf("Relaxed Constraints:%d, The variables involved:%d\n", constraint_num, constraint_var);
+      printf("[UPPERBOUND][%.2f];\n", UB);
+      AppendRecord("vp_table1.txt", "a+", "%.2f; ", total_wl);
+      if (ct_call == 0)
+        AppendRecord("via_rt.txt", "a", "[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;", of, L, total_wl);
+      via_variants::RecordFile rec("via_assignment.txt", "a");
+      rec.Printf("[UPPERBOUND][%.2f];", UB);
+      rec.Printf("[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;", of, L, total_wl);
+      rec.Printf("cntsnum:%d;varnum:%d;", constraint_num, constraint_var);
+      rec.Printf("nodes:%d;edges:%d;]\n", nodes, edges);
+
+      double theta = 1.0, lambda = 1.0;
+      int lambda_ct = 0;
+      for (int k = 2; k <= 100; k++) {
+        via_variants::UpdateCellCosts(NG, cells, theta, lists, tier_no, gx, gy, a.ecost);
+        const double pre = L;
+        solve();
+        EvaluateRelaxedConstraints(cells, L, of, norm2, nullptr, nullptr);
+        printf("Iteration %d: theta: %.5f, Total cost:%.3f (wire:%.2f), overflow:%d\n", k, theta, L, total_wl, of);
+        if (theta < 1e-4) break;
+        lambda_ct = pre > L ? 0 : lambda_ct + 1;
+        if (lambda_ct > 2) {
+          lambda /= 2;
+          lambda_ct = 0;
+        }
+        theta = UpdateTheta(UB, lambda, L, norm2);
+      }
+      of = OverflowAfterRelaxation(cells);
+      printf("Overflow after relaxation:%d\n", of);
+      std::vector<int> valid(static_cast<size_t>(net_ct), 0);
+      MappingViaToGridWithPriority(p_nlist_head, valid.data(), net_ct, s, t, NG, a.ecost, a.dist, a.pred,
+                                   via_inserted, failed, total_wl);
+      const double secs = via_variants::SecondsSince(start);
+      printf("Solution Time:%.2f\n", secs);
+      rec.Printf("[LAGRAGIAN][ofalr:%d;", of);
+      rec.Printf("lrtime:%.2f;", secs);
+      ct_call += 1;
+      printf("After mapping (ct_call): %d\n", ct_call);
+      printf("The number of nets failed to be viaed: %d (%.2f%%, total: %d);\nInserted Vias:%d; cost:%.2f; wire:%.2f\n",
+             failed, 100.0 * failed / net_ct, net_ct, via_inserted, L, total_wl);
+      rec.Printf("netfam:%d;via_inserted:%d;cost:%.2f;wire:%.2f]\n", failed, via_inserted, L, total_wl);
+    }
+    FreeGraphNetwork(NG, s, t, lists, net_ct, tier_no, gx, gy);
+    return 0;
+  });
+}
+
+int MultiLayerSignalViaAssignmentByMultiRelaxation(NETLIST*& p_nlist_head, int tier_no, SIGGRID**** p_sgrid,
+                                                   SGDIM* p_gdim) {
+  if (p_nlist_head != nullptr) {
+    SetExpectedValueForGridVia(p_nlist_head, p_sgrid, p_gdim, tier_no);
+    SignalViaAssignmentByLagragianRelaxationWOLEDA(p_nlist_head, tier_no, p_sgrid, p_gdim);
+  }
+  if (p_nlist_head != nullptr) NetByNetMultiLayerSignalViaAssignment(p_nlist_head, tier_no, p_sgrid, p_gdim);
+  return 0;
+}
