@@ -1,6 +1,5 @@
 #include "lefdef/def_import.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,15 +25,6 @@ struct SectionCounts {
   int snets_declared = 0;
 };
 SectionCounts counts;
-
-void Echo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void Echo(const char* fmt, ...) {
-  if (fout == nullptr) return;
-  va_list ap;
-  va_start(ap, fmt);
-  vfprintf(fout, fmt, ap);
-  va_end(ap);
-}
 
 // The checks every callback makes first; the callback goes on either way.
 void Guard(defrCallbackType_e c, defiUserData ud) {
@@ -84,7 +74,7 @@ void UseBuiltCount(const char* file, const char* section, const char* what, int 
 }  // namespace
 
 void checkType(defrCallbackType_e c) {
-  if (c < 0 || c > defrDesignEndCbkType) Echo("ERROR: callback type is out of bounds!\n");
+  if (c < 0 || c > defrDesignEndCbkType) EchoPrintf("ERROR: callback type is out of bounds!\n");
 }
 
 int InputDef(char* inf, BLOCK* p_blk_head) {
@@ -231,13 +221,13 @@ int InputDef(char* inf, BLOCK* p_blk_head) {
 int dname(defrCallbackType_e c, const char* string, defiUserData ud) {
   Guard(c, ud);
   defrSetUserData(p_design);
-  Echo("DESIGN %s ;\n", string);
+  EchoPrintf("DESIGN %s ;\n", string);
   return 0;
 }
 
 int units(defrCallbackType_e c, double d, defiUserData ud) {
   Guard(c, ud);
-  Echo("UNITS DISTANCE MICRONS %g ;\n", d);
+  EchoPrintf("UNITS DISTANCE MICRONS %g ;\n", d);
   if (p_design != nullptr) p_design->scale = d;
   return 0;
 }
@@ -277,7 +267,7 @@ int cs(defrCallbackType_e c, int num, defiUserData ud) {
     default:
       return 1;
   }
-  Echo("\n%s %d ;\n", SectionName(c), num);
+  EchoPrintf("\n%s %d ;\n", SectionName(c), num);
   numObjs = num;
   return 0;
 }
@@ -287,7 +277,7 @@ int cls(defrCallbackType_e c, void* cl, defiUserData ud) {
   switch (c) {
     case defrDieAreaCbkType: {
       const defiBox* box = static_cast<defiBox*>(cl);
-      Echo("DIEAREA %d %d %d %d ;\n", box->xl(), box->yl(), box->xh(), box->yh());
+      EchoPrintf("DIEAREA %d %d %d %d ;\n", box->xl(), box->yl(), box->xh(), box->yh());
       if (p_design == nullptr) break;
       double scale = Scale();
       p_design->x = box->xl() / scale;
@@ -341,7 +331,7 @@ int cls(defrCallbackType_e c, void* cl, defiUserData ud) {
       EchoObject(c, cl);
       break;
     default:
-      Echo("BOGUS callback to cls.\n");
+      EchoPrintf("BOGUS callback to cls.\n");
       return 1;
   }
   return 0;
@@ -349,7 +339,7 @@ int cls(defrCallbackType_e c, void* cl, defiUserData ud) {
 
 int compf(defrCallbackType_e c, defiComponent* co, defiUserData ud) {
   Guard(c, ud);
-  Echo("- %s %s ", co->id(), co->name());
+  EchoPrintf("- %s %s ", co->id(), co->name());
   BLOCK* b = NewBlk();
   b->name = CopyName(co->id(), "Failed to allocate memory for BLOCK");
   b->id = ++comp_id;
@@ -381,11 +371,11 @@ int compf(defrCallbackType_e c, defiComponent* co, defiUserData ud) {
 
 int netf(defrCallbackType_e c, defiNet* net, defiUserData ud) {
   Guard(c, ud);
-  if (c != defrNetCbkType) Echo("BOGUS NET TYPE  ");
+  if (c != defrNetCbkType) EchoPrintf("BOGUS NET TYPE  ");
   if (net->pinIsMustJoin(0))
-    Echo("- MUSTJOIN ");
+    EchoPrintf("- MUSTJOIN ");
   else
-    Echo("- %s ", net->name());
+    EchoPrintf("- %s ", net->name());
   NET* n = NewNet();
   n->name = CopyName(net->name(), "Failed to allocate memory for NET!");
   n->id = ++net_id;
@@ -453,27 +443,10 @@ int isSumSet = 0;    // the operand writer is inside a SUM
 int begOperand = 0;  // the operand list has not started
 int snet_id = 0;     // ids of special nets built by snetf
 
-const char* PropTypeWord(char type) {
-  switch (type & 0xff) {
-    case 'I':
-      return "INTEGER ";
-    case 'N':
-      return "NUMBER ";
-    case 'Q':
-      return "QUOTESTRING ";
-    case 'R':
-      return "REAL ";
-    case 'S':
-      return "STRING ";
-    default:
-      return "";
-  }
-}
-
 // "<lead>PROPERTY name value TYPE " per property; nothing else.
 void Props(const lefdef_detail::PropHolder& h, const char* lead) {
   for (int i = 0; i < h.numProps(); i++)
-    Echo("%sPROPERTY %s %s %s", lead, h.propName(i), h.propValue(i), PropTypeWord(h.propType(i)));
+    EchoPrintf("%sPROPERTY %s %s %s", lead, h.propName(i), h.propValue(i), PropTypeWord(h.propType(i)));
 }
 
 const char* SectionName(defrCallbackType_e c) {
@@ -517,13 +490,13 @@ const char* SectionName(defrCallbackType_e c) {
 
 // One object of the section written: the END line when it was the last one announced.
 void CountDown(const char* end_line) {
-  if (--numObjs == 0 && end_line != nullptr) Echo("%s", end_line);
+  if (--numObjs == 0 && end_line != nullptr) EchoPrintf("%s", end_line);
 }
 
 // A line end before every fifth item of a list (the 5th, 10th, ...).
 void Wrap(int* line) {
   if (++*line > 4) {
-    Echo("\n");
+    EchoPrintf("\n");
     *line = 0;
   }
 }
@@ -531,43 +504,43 @@ void Wrap(int* line) {
 void EchoAntenna(const char* keyword, int n, int (defiPin::*val)(int) const,
                  const char* (defiPin::*lay)(int) const, const defiPin* pin) {
   for (int i = 0; i < n; i++) {
-    Echo("%s %d", keyword, (pin->*val)(i));
+    EchoPrintf("%s %d", keyword, (pin->*val)(i));
     const char* layer = (pin->*lay)(i);
-    if (layer != nullptr && layer[0] != '\0') Echo(" LAYER %s", layer);
-    Echo("\n");
+    if (layer != nullptr && layer[0] != '\0') EchoPrintf(" LAYER %s", layer);
+    EchoPrintf("\n");
   }
 }
 
 void EchoModelAntenna(const char* keyword, int n, int (defiPinAntennaModel::*val)(int) const,
                       const char* (defiPinAntennaModel::*lay)(int) const, const defiPinAntennaModel* m) {
   for (int i = 0; i < n; i++) {
-    Echo("%s %d", keyword, (m->*val)(i));
+    EchoPrintf("%s %d", keyword, (m->*val)(i));
     const char* layer = (m->*lay)(i);
-    if (layer != nullptr && layer[0] != '\0') Echo(" LAYER %s", layer);
-    Echo("\n");
+    if (layer != nullptr && layer[0] != '\0') EchoPrintf(" LAYER %s", layer);
+    EchoPrintf("\n");
   }
 }
 
 void EchoPin(const defiPin* pin) {
-  Echo("- %s + NET %s ", pin->pinName(), pin->netName());
-  if (pin->hasDirection()) Echo("+ DIRECTION %s ", pin->direction());
-  if (pin->hasUse()) Echo("+ USE %s ", pin->use());
+  EchoPrintf("- %s + NET %s ", pin->pinName(), pin->netName());
+  if (pin->hasDirection()) EchoPrintf("+ DIRECTION %s ", pin->direction());
+  if (pin->hasUse()) EchoPrintf("+ USE %s ", pin->use());
   if (pin->hasLayer()) {
     int xl, yl, xh, yh;
     pin->bounds(&xl, &yl, &xh, &yh);
-    Echo("+ LAYER %s ", pin->layer());
-    Echo("%d %d %d %d ", xl, yl, xh, yh);
+    EchoPrintf("+ LAYER %s ", pin->layer());
+    EchoPrintf("%d %d %d %d ", xl, yl, xh, yh);
   }
   if (pin->hasPlacement()) {
-    if (pin->isPlaced()) Echo("+ PLACED ");
-    if (pin->isCover()) Echo("+ COVER ");
-    if (pin->isFixed()) Echo("+ FIXED ");
+    if (pin->isPlaced()) EchoPrintf("+ PLACED ");
+    if (pin->isCover()) EchoPrintf("+ COVER ");
+    if (pin->isFixed()) EchoPrintf("+ FIXED ");
     if (pin->isUnplaced())
-      Echo("+ UNPLACED ");
+      EchoPrintf("+ UNPLACED ");
     else
-      Echo("( %d %d ) %s ", pin->placementX(), pin->placementY(), orientStr(pin->orient()));
+      EchoPrintf("( %d %d ) %s ", pin->placementX(), pin->placementY(), orientStr(pin->orient()));
   }
-  if (pin->hasSpecial()) Echo("+ SPECIAL ");
+  if (pin->hasSpecial()) EchoPrintf("+ SPECIAL ");
   EchoAntenna("ANTENNAPINPARTIALMETALAREA", pin->numAPinPartialMetalArea(), &defiPin::APinPartialMetalArea,
               &defiPin::APinPartialMetalAreaLayer, pin);
   EchoAntenna("ANTENNAPINPARTIALMETALSIDEAREA", pin->numAPinPartialMetalSideArea(),
@@ -578,7 +551,7 @@ void EchoPin(const defiPin* pin) {
               &defiPin::APinPartialCutAreaLayer, pin);
   for (int j = 0; j < pin->numAntennaModel(); j++) {
     const defiPinAntennaModel* m = pin->antennaModel(j);
-    Echo("ANTENNAMODEL %s\n", m->oxide());
+    EchoPrintf("ANTENNAMODEL %s\n", m->oxide());
     EchoModelAntenna("ANTENNAPINGATEAREA", m->numAPinGateArea(), &defiPinAntennaModel::APinGateArea,
                      &defiPinAntennaModel::APinGateAreaLayer, m);
     EchoModelAntenna("ANTENNAPINMAXAREACAR", m->numAPinMaxAreaCar(), &defiPinAntennaModel::APinMaxAreaCar,
@@ -588,40 +561,40 @@ void EchoPin(const defiPin* pin) {
     EchoModelAntenna("ANTENNAPINMAXCUTCAR", m->numAPinMaxCutCar(), &defiPinAntennaModel::APinMaxCutCar,
                      &defiPinAntennaModel::APinMaxCutCarLayer, m);
   }
-  Echo(";\n");
+  EchoPrintf(";\n");
 }
 
 void EchoComponentRest(const defiComponent* co) {
-  for (int i = 0; i < co->numNets(); i++) Echo("%s ", co->net(i));
+  for (int i = 0; i < co->numNets(); i++) EchoPrintf("%s ", co->net(i));
   if (co->isFixed())
-    Echo("+ FIXED %d %d %s ", co->placementX(), co->placementY(), orientStr(co->placementOrient()));
+    EchoPrintf("+ FIXED %d %d %s ", co->placementX(), co->placementY(), orientStr(co->placementOrient()));
   if (co->isCover())
-    Echo("+ COVER %d %d %s ", co->placementX(), co->placementY(), orientStr(co->placementOrient()));
+    EchoPrintf("+ COVER %d %d %s ", co->placementX(), co->placementY(), orientStr(co->placementOrient()));
   if (co->isPlaced())
-    Echo("+ PLACED %d %d %s ", co->placementX(), co->placementY(), orientStr(co->placementOrient()));
-  if (co->isUnplaced()) Echo("+ UNPLACED ");
-  if (co->hasSource()) Echo("+ SOURCE %s ", co->source());
+    EchoPrintf("+ PLACED %d %d %s ", co->placementX(), co->placementY(), orientStr(co->placementOrient()));
+  if (co->isUnplaced()) EchoPrintf("+ UNPLACED ");
+  if (co->hasSource()) EchoPrintf("+ SOURCE %s ", co->source());
   if (co->hasGenerate()) {
-    Echo("+ GENERATE %s ", co->generateName());
-    if (co->macroName()[0] != '\0') Echo("%s ", co->macroName());
+    EchoPrintf("+ GENERATE %s ", co->generateName());
+    if (co->macroName()[0] != '\0') EchoPrintf("%s ", co->macroName());
   }
-  if (co->hasWeight()) Echo("+ WEIGHT %d ", co->weight());
-  if (co->hasEEQ()) Echo("+ EEQMASTER %s ", co->EEQ());
-  if (co->hasRegionName()) Echo("+ REGION %s ", co->regionName());
+  if (co->hasWeight()) EchoPrintf("+ WEIGHT %d ", co->weight());
+  if (co->hasEEQ()) EchoPrintf("+ EEQMASTER %s ", co->EEQ());
+  if (co->hasRegionName()) EchoPrintf("+ REGION %s ", co->regionName());
   for (int i = 0; i < co->numRegionRects(); i++) {
     const defiBox* r = co->regionRect(i);
-    Echo("+ REGION %d %d %d %d \n", r->xl(), r->yl(), r->xh(), r->yh());
+    EchoPrintf("+ REGION %d %d %d %d \n", r->xl(), r->yl(), r->xh(), r->yh());
   }
   if (co->hasForeignName())
-    Echo("+ FOREIGN %s %d %d %s ", co->foreignName(), co->foreignX(), co->foreignY(), orientStr(co->foreignOri()));
+    EchoPrintf("+ FOREIGN %s %d %d %s ", co->foreignName(), co->foreignX(), co->foreignY(), orientStr(co->foreignOri()));
   Props(*co, "+ ");
-  Echo(";\n");
+  EchoPrintf(";\n");
 }
 
 void EchoConnection(const defiNet* net, int i, int* line) {
   Wrap(line);
-  Echo("( %s %s ) ", net->instance(i), net->pin(i));
-  if (net->pinIsSynthesized(i)) Echo("+ SYNTHESIZED ");
+  EchoPrintf("( %s %s ) ", net->instance(i), net->pin(i));
+  if (net->pinIsSynthesized(i)) EchoPrintf("+ SYNTHESIZED ");
 }
 
 // The items of a wire's paths. `rotation`: via rotations are written; `taper_rule`: the format
@@ -636,27 +609,27 @@ void PathItems(defiWire* wire, bool rotation, const char* taper_rule, bool speci
       switch (type) {
         case DEFIPATH_LAYER:
           Wrap(&line);
-          Echo(first_layer ? "%s " : "NEW %s ", path->getLayer());
+          EchoPrintf(first_layer ? "%s " : "NEW %s ", path->getLayer());
           first_layer = false;
           break;
         case DEFIPATH_VIA:
           Wrap(&line);
-          Echo("%s ", path->getVia());
+          EchoPrintf("%s ", path->getVia());
           break;
         case DEFIPATH_VIAROTATION:
           if (!rotation) break;
           Wrap(&line);
-          Echo("%s ", orientStr(path->getViaRotation()));
+          EchoPrintf("%s ", orientStr(path->getViaRotation()));
           break;
         case DEFIPATH_WIDTH:
           Wrap(&line);
-          Echo("%d ", path->getWidth());
+          EchoPrintf("%d ", path->getWidth());
           break;
         case DEFIPATH_POINT: {
           int x, y;
           path->getPoint(&x, &y);
           Wrap(&line);
-          Echo("( %d %d ) ", x, y);
+          EchoPrintf("( %d %d ) ", x, y);
           break;
         }
         case DEFIPATH_FLUSHPOINT: {
@@ -664,29 +637,29 @@ void PathItems(defiWire* wire, bool rotation, const char* taper_rule, bool speci
           int x, y, ext;
           path->getFlushPoint(&x, &y, &ext);
           Wrap(&line);
-          Echo("( %d %d %d ) ", x, y, ext);
+          EchoPrintf("( %d %d %d ) ", x, y, ext);
           break;
         }
         case DEFIPATH_TAPER:
           Wrap(&line);
-          Echo("TAPER ");
+          EchoPrintf("TAPER ");
           break;
         case DEFIPATH_TAPERRULE:
           if (special) break;
           Wrap(&line);
-          Echo(taper_rule, path->getTaperRule());
+          EchoPrintf(taper_rule, path->getTaperRule());
           break;
         case DEFIPATH_SHAPE:
           if (!special) break;
           Wrap(&line);
-          Echo("+ SHAPE %s ", path->getShape());
+          EchoPrintf("+ SHAPE %s ", path->getShape());
           break;
         case DEFIPATH_VIADATA: {
           if (!special) break;
           int nx, ny, sx, sy;
           path->getViaData(&nx, &ny, &sx, &sy);
           Wrap(&line);
-          Echo("DO %d BY %d STEP %d %d ", nx, ny, sx, sy);
+          EchoPrintf("DO %d BY %d STEP %d %d ", nx, ny, sx, sy);
           break;
         }
         default:
@@ -697,92 +670,92 @@ void PathItems(defiWire* wire, bool rotation, const char* taper_rule, bool speci
 }
 
 void EchoNetRest(defiNet* net) {
-  if (net->hasNonDefaultRule()) Echo("+ NONDEFAULTRULE %s\n", net->nonDefaultRule());
+  if (net->hasNonDefaultRule()) EchoPrintf("+ NONDEFAULTRULE %s\n", net->nonDefaultRule());
   for (int i = 0; i < net->numVpins(); i++) {
     const defiVpin* v = net->vpin(i);
-    Echo("  + %s", v->name());
-    if (v->layer() != nullptr) Echo(" %s", v->layer());
-    Echo(" %d %d %d %d", v->xl(), v->yl(), v->xh(), v->yh());
+    EchoPrintf("  + %s", v->name());
+    if (v->layer() != nullptr) EchoPrintf(" %s", v->layer());
+    EchoPrintf(" %d %d %d %d", v->xl(), v->yl(), v->xh(), v->yh());
     if (v->status() != ' ') {
-      Echo(" %c", v->status());
-      Echo(" %d %d", v->xLoc(), v->yLoc());
-      if (v->orient() != -1) Echo(" %s", orientStr(v->orient()));
+      EchoPrintf(" %c", v->status());
+      EchoPrintf(" %d %d", v->xLoc(), v->yLoc());
+      if (v->orient() != -1) EchoPrintf(" %s", orientStr(v->orient()));
     }
-    Echo("\n");
+    EchoPrintf("\n");
   }
   for (int i = 0; i < net->numWires(); i++) {
     defiWire* wire = net->wire(i);
-    Echo("\n  + %s ", wire->wireType());
+    EchoPrintf("\n  + %s ", wire->wireType());
     PathItems(wire, true, "TAPERRULE %s ", false);
-    Echo("\n");
+    EchoPrintf("\n");
   }
-  for (int i = 0; i < net->numShieldNets(); i++) Echo("\n  + SHIELDNET %s", net->shieldNet(i));
+  for (int i = 0; i < net->numShieldNets(); i++) EchoPrintf("\n  + SHIELDNET %s", net->shieldNet(i));
   for (int i = 0; i < net->numSubnets(); i++) {
     defiSubnet* sub = net->subnet(i);
-    Echo("\n");
+    EchoPrintf("\n");
     if (sub->numConnections() > 0) {
       if (sub->pinIsMustJoin(0))
-        Echo("- MUSTJOIN ");
+        EchoPrintf("- MUSTJOIN ");
       else
-        Echo("  + SUBNET %s ", sub->name());
-      for (int j = 0; j < sub->numConnections(); j++) Echo(" ( %s %s )\n", sub->instance(j), sub->pin(j));
+        EchoPrintf("  + SUBNET %s ", sub->name());
+      for (int j = 0; j < sub->numConnections(); j++) EchoPrintf(" ( %s %s )\n", sub->instance(j), sub->pin(j));
     }
     for (int j = 0; j < sub->numWires(); j++) {
       defiWire* wire = sub->wire(j);
-      Echo("  %s ", wire->wireType());
+      EchoPrintf("  %s ", wire->wireType());
       PathItems(wire, false, "TAPERRULE  %s ", false);
     }
   }
   for (int i = 0; i < net->numProps(); i++) {
-    Echo("  + PROPERTY %s ", net->propName(i));
+    EchoPrintf("  + PROPERTY %s ", net->propName(i));
     switch (net->propType(i) & 0xff) {
       case 'I':
-        Echo("%g INTEGER ", net->propNumber(i));
+        EchoPrintf("%g INTEGER ", net->propNumber(i));
         break;
       case 'N':
-        Echo("%g NUMBER ", net->propNumber(i));
+        EchoPrintf("%g NUMBER ", net->propNumber(i));
         break;
       case 'Q':
-        Echo("%s QUOTESTRING ", net->propValue(i));
+        EchoPrintf("%s QUOTESTRING ", net->propValue(i));
         break;
       case 'R':
-        Echo("%g REAL ", net->propNumber(i));
+        EchoPrintf("%g REAL ", net->propNumber(i));
         break;
       case 'S':
-        Echo("%s STRING ", net->propValue(i));
+        EchoPrintf("%s STRING ", net->propValue(i));
         break;
       default:
         break;
     }
-    Echo("\n");
+    EchoPrintf("\n");
   }
-  if (net->hasWeight()) Echo("+ WEIGHT %d ", net->weight());
-  if (net->hasCap()) Echo("+ ESTCAP %g ", net->cap());
-  if (net->hasSource()) Echo("+ SOURCE %s ", net->source());
-  if (net->hasFixedbump()) Echo("+ FIXEDBUMP ");
-  if (net->hasFrequency()) Echo("+ FREQUENCY %g ", net->frequency());
-  if (net->hasPattern()) Echo("+ PATTERN %s ", net->pattern());
-  if (net->hasOriginal()) Echo("+ ORIGINAL %s ", net->original());
-  if (net->hasUse()) Echo("+ USE %s ", net->use());
-  Echo(";\n");
+  if (net->hasWeight()) EchoPrintf("+ WEIGHT %d ", net->weight());
+  if (net->hasCap()) EchoPrintf("+ ESTCAP %g ", net->cap());
+  if (net->hasSource()) EchoPrintf("+ SOURCE %s ", net->source());
+  if (net->hasFixedbump()) EchoPrintf("+ FIXEDBUMP ");
+  if (net->hasFrequency()) EchoPrintf("+ FREQUENCY %g ", net->frequency());
+  if (net->hasPattern()) EchoPrintf("+ PATTERN %s ", net->pattern());
+  if (net->hasOriginal()) EchoPrintf("+ ORIGINAL %s ", net->original());
+  if (net->hasUse()) EchoPrintf("+ USE %s ", net->use());
+  EchoPrintf(";\n");
 }
 
 void EchoSite(const char* keyword, const defiSite* site) {
-  Echo("%s %s %g %g %s ", keyword, site->name(), site->x_orig(), site->y_orig(), orientStr(site->orient()));
-  Echo("DO %g BY %g STEP %g %g ;\n", site->x_num(), site->y_num(), site->x_step(), site->y_step());
+  EchoPrintf("%s %s %g %g %s ", keyword, site->name(), site->x_orig(), site->y_orig(), orientStr(site->orient()));
+  EchoPrintf("DO %g BY %g STEP %g %g ;\n", site->x_num(), site->y_num(), site->x_step(), site->y_step());
 }
 
 void EchoRects(const defiRectList* r, const char* format) {
-  for (int i = 0; i < r->numRectangles(); i++) Echo(format, r->xl(i), r->yl(i), r->xh(i), r->yh(i));
+  for (int i = 0; i < r->numRectangles(); i++) EchoPrintf(format, r->xl(i), r->yl(i), r->xh(i), r->yh(i));
 }
 
 // Scan-chain items: "    inst ( IN pin ) ( OUT pin ) ( BITS n ) ".
 void ScanItem(const char* inst, const char* in, const char* out, int bits) {
-  Echo("    %s ", inst);
-  if (in != nullptr) Echo("( IN %s ) ", in);
-  if (out != nullptr) Echo("( OUT %s ) ", out);
-  if (bits != -1) Echo("( BITS %d ) ", bits);
-  Echo("\n");
+  EchoPrintf("    %s ", inst);
+  if (in != nullptr) EchoPrintf("( IN %s ) ", in);
+  if (out != nullptr) EchoPrintf("( OUT %s ) ", out);
+  if (bits != -1) EchoPrintf("( BITS %d ) ", bits);
+  EchoPrintf("\n");
 }
 
 void EchoObject(defrCallbackType_e c, void* cl) {
@@ -798,95 +771,95 @@ void EchoObject(defrCallbackType_e c, void* cl) {
       break;
     case defrPinCapCbkType: {
       const defiPinCap* pc = static_cast<defiPinCap*>(cl);
-      Echo("MINPINS %d WIRECAP %g ;\n", pc->pin(), pc->cap());
+      EchoPrintf("MINPINS %d WIRECAP %g ;\n", pc->pin(), pc->cap());
       CountDown("END DEFAULTCAP\n");
       break;
     }
     case defrDefaultCapCbkType: {
       int count = static_cast<int>(reinterpret_cast<intptr_t>(cl));
-      Echo("DEFAULTCAP %d\n", count);
+      EchoPrintf("DEFAULTCAP %d\n", count);
       numObjs = count;
       break;
     }
     case defrPinPropCbkType: {
       const defiPinProp* pp = static_cast<defiPinProp*>(cl);
       if (pp->isPin())
-        Echo("- PIN %s ", pp->pinName());
+        EchoPrintf("- PIN %s ", pp->pinName());
       else
-        Echo("- %s %s ", pp->instName(), pp->pinName());
-      Echo(";\n");
+        EchoPrintf("- %s %s ", pp->instName(), pp->pinName());
+      EchoPrintf(";\n");
       if (pp->numProps() > 0) {
         Props(*pp, "  + ");
-        Echo(";\n");
+        EchoPrintf(";\n");
       }
       CountDown("END PINPROPERTIES\n");
       break;
     }
     case defrRowCbkType: {
       const defiRow* row = static_cast<defiRow*>(cl);
-      Echo("ROW %s %s %g %g %s ", row->name(), row->macro(), row->x(), row->y(), orientStr(row->orient()));
-      Echo("DO %g BY %g STEP %g %g ;\n", row->xNum(), row->yNum(), row->xStep(), row->yStep());
+      EchoPrintf("ROW %s %s %g %g %s ", row->name(), row->macro(), row->x(), row->y(), orientStr(row->orient()));
+      EchoPrintf("DO %g BY %g STEP %g %g ;\n", row->xNum(), row->yNum(), row->xStep(), row->yStep());
       if (row->numProps() > 0) {
         Props(*row, "  + ");
-        Echo(";\n");
+        EchoPrintf(";\n");
       }
       break;
     }
     case defrTrackCbkType: {
       const defiTrack* t = static_cast<defiTrack*>(cl);
-      Echo("TRACKS %s %g DO %g STEP %g LAYER ", t->macro(), t->x(), t->xNum(), t->xStep());
-      for (int i = 0; i < t->numLayers(); i++) Echo("%s ", t->layer(i));
-      Echo(";\n");
+      EchoPrintf("TRACKS %s %g DO %g STEP %g LAYER ", t->macro(), t->x(), t->xNum(), t->xStep());
+      for (int i = 0; i < t->numLayers(); i++) EchoPrintf("%s ", t->layer(i));
+      EchoPrintf(";\n");
       break;
     }
     case defrGcellGridCbkType: {
       const defiGcellGrid* g = static_cast<defiGcellGrid*>(cl);
-      Echo("GCELLGRID %s %d DO %d STEP %g ;\n", g->macro(), g->x(), g->xNum(), g->xStep());
+      EchoPrintf("GCELLGRID %s %d DO %d STEP %g ;\n", g->macro(), g->x(), g->xNum(), g->xStep());
       break;
     }
     case defrViaCbkType: {
       const defiVia* v = static_cast<defiVia*>(cl);
-      Echo("- %s ", v->name());
-      if (v->hasPattern()) Echo("+ PATTERNNAME %s ", v->pattern());
+      EchoPrintf("- %s ", v->name());
+      if (v->hasPattern()) EchoPrintf("+ PATTERNNAME %s ", v->pattern());
       for (int i = 0; i < v->numLayers(); i++) {
         const defiBox* r = v->layerRect(i);
-        Echo("+ RECT %s %d %d %d %d \n", v->layerName(i), r->xl(), r->yl(), r->xh(), r->yh());
+        EchoPrintf("+ RECT %s %d %d %d %d \n", v->layerName(i), r->xl(), r->yl(), r->xh(), r->yh());
       }
-      Echo(" ;\n");
+      EchoPrintf(" ;\n");
       CountDown("END VIAS\n");
       break;
     }
     case defrRegionCbkType: {
       const defiRegion* r = static_cast<defiRegion*>(cl);
-      Echo("- %s ", r->name());
+      EchoPrintf("- %s ", r->name());
       EchoRects(r, "%d %d %d %d \n");
-      if (r->hasType()) Echo("+ TYPE %s\n", r->type());
+      if (r->hasType()) EchoPrintf("+ TYPE %s\n", r->type());
       Props(*r, "+ ");
-      Echo(";\n");
+      EchoPrintf(";\n");
       CountDown("END REGIONS\n");
       break;
     }
     case defrGroupNameCbkType:
-      Echo("- %s", static_cast<const char*>(cl));
+      EchoPrintf("- %s", static_cast<const char*>(cl));
       break;
     case defrGroupMemberCbkType:
-      Echo(" %s", static_cast<const char*>(cl));
+      EchoPrintf(" %s", static_cast<const char*>(cl));
       break;
     case defrGroupCbkType: {
       const defiGroup* g = static_cast<defiGroup*>(cl);
       if (g->hasPerim() || g->hasMaxX() || g->hasMaxY()) {
-        Echo("\n  + SOFT ");
-        if (g->hasPerim()) Echo("MAXHALFPERIMETER %d ", g->perim());
-        if (g->hasMaxX()) Echo("MAXX %d ", g->maxX());
-        if (g->hasMaxY()) Echo("MAXY %d ", g->maxY());
+        EchoPrintf("\n  + SOFT ");
+        if (g->hasPerim()) EchoPrintf("MAXHALFPERIMETER %d ", g->perim());
+        if (g->hasMaxX()) EchoPrintf("MAXX %d ", g->maxX());
+        if (g->hasMaxY()) EchoPrintf("MAXY %d ", g->maxY());
       }
-      if (g->hasRegionName()) Echo("\n  + REGION %s ", g->regionName());
+      if (g->hasRegionName()) EchoPrintf("\n  + REGION %s ", g->regionName());
       for (int i = 0; i < g->numRegionRects(); i++) {
         const defiBox* r = g->regionRect(i);
-        Echo("REGION %d %d %d %d ", r->xl(), r->yl(), r->xh(), r->yh());
+        EchoPrintf("REGION %d %d %d %d ", r->xl(), r->yl(), r->xh(), r->yh());
       }
       Props(*g, "\n  + ");
-      Echo(" ;\n");
+      EchoPrintf(" ;\n");
       CountDown("END GROUPS\n");
       break;
     }
@@ -894,145 +867,145 @@ void EchoObject(defrCallbackType_e c, void* cl) {
       const defiScanchain* sc = static_cast<defiScanchain*>(cl);
       const char* a;
       const char* b;
-      Echo("- %s\n", sc->name());
+      EchoPrintf("- %s\n", sc->name());
       if (sc->hasStart()) {
         sc->start(&a, &b);
-        Echo("  + START %s %s\n", a, b);
+        EchoPrintf("  + START %s %s\n", a, b);
       }
       if (sc->hasStop()) {
         sc->stop(&a, &b);
-        Echo("  + STOP %s %s\n", a, b);
+        EchoPrintf("  + STOP %s %s\n", a, b);
       }
       if (sc->hasCommonInPin() || sc->hasCommonOutPin()) {
-        Echo("  + COMMONSCANPINS ");
-        if (sc->hasCommonInPin()) Echo(" ( IN %s ) ", sc->commonInPin());
-        if (sc->hasCommonOutPin()) Echo(" ( OUT %s ) ", sc->commonOutPin());
-        Echo("\n");
+        EchoPrintf("  + COMMONSCANPINS ");
+        if (sc->hasCommonInPin()) EchoPrintf(" ( IN %s ) ", sc->commonInPin());
+        if (sc->hasCommonOutPin()) EchoPrintf(" ( OUT %s ) ", sc->commonOutPin());
+        EchoPrintf("\n");
       }
       if (sc->numFloating() > 0) {
-        Echo("  + FLOATING\n");
+        EchoPrintf("  + FLOATING\n");
         for (int i = 0; i < sc->numFloating(); i++)
           ScanItem(sc->floatingInst(i), sc->floatingIn(i), sc->floatingOut(i), sc->floatingBits(i));
       }
       for (int l = 0; l < sc->numOrderedLists(); l++) {
         if (sc->numOrdered(l) == 0) continue;
-        Echo("  + ORDERED\n");
+        EchoPrintf("  + ORDERED\n");
         for (int i = 0; i < sc->numOrdered(l); i++)
           ScanItem(sc->orderedInst(l, i), sc->orderedIn(l, i), sc->orderedOut(l, i), sc->orderedBits(l, i));
       }
       if (sc->hasPartition()) {
-        Echo("  + PARTITION %s ", sc->partitionName());
-        if (sc->hasPartitionMaxBits()) Echo("MAXBITS %d ", sc->partitionMaxBits());
+        EchoPrintf("  + PARTITION %s ", sc->partitionName());
+        if (sc->hasPartitionMaxBits()) EchoPrintf("MAXBITS %d ", sc->partitionMaxBits());
       }
-      Echo(";\n");
+      EchoPrintf(";\n");
       CountDown("END SCANCHAINS\n");
       break;
     }
     case defrIOTimingCbkType: {
       const defiIOTiming* t = static_cast<defiIOTiming*>(cl);
-      Echo("- ( %s %s )\n", t->inst(), t->pin());
-      if (t->hasSlewRise()) Echo("  + RISE SLEWRATE %g %g\n", t->slewRiseMin(), t->slewRiseMax());
-      if (t->hasSlewFall()) Echo("  + FALL SLEWRATE %g %g\n", t->slewFallMin(), t->slewFallMax());
-      if (t->hasVariableRise()) Echo("  + RISE VARIABLE %g %g\n", t->variableRiseMin(), t->variableRiseMax());
-      if (t->hasVariableFall()) Echo("  + FALL VARIABLE %g %g\n", t->variableFallMin(), t->variableFallMax());
-      if (t->hasCapacitance()) Echo("  + CAPACITANCE %g\n", t->capacitance());
+      EchoPrintf("- ( %s %s )\n", t->inst(), t->pin());
+      if (t->hasSlewRise()) EchoPrintf("  + RISE SLEWRATE %g %g\n", t->slewRiseMin(), t->slewRiseMax());
+      if (t->hasSlewFall()) EchoPrintf("  + FALL SLEWRATE %g %g\n", t->slewFallMin(), t->slewFallMax());
+      if (t->hasVariableRise()) EchoPrintf("  + RISE VARIABLE %g %g\n", t->variableRiseMin(), t->variableRiseMax());
+      if (t->hasVariableFall()) EchoPrintf("  + FALL VARIABLE %g %g\n", t->variableFallMin(), t->variableFallMax());
+      if (t->hasCapacitance()) EchoPrintf("  + CAPACITANCE %g\n", t->capacitance());
       if (t->hasDriveCell()) {
-        Echo("  + DRIVECELL %s ", t->driveCell());
-        if (t->hasFrom()) Echo("  FROMPIN %s ", t->from());
-        if (t->hasTo()) Echo("  TOPIN %s ", t->to());
-        if (t->hasParallel()) Echo("PARALLEL %g", t->parallel());
-        Echo("\n");
+        EchoPrintf("  + DRIVECELL %s ", t->driveCell());
+        if (t->hasFrom()) EchoPrintf("  FROMPIN %s ", t->from());
+        if (t->hasTo()) EchoPrintf("  TOPIN %s ", t->to());
+        if (t->hasParallel()) EchoPrintf("PARALLEL %g", t->parallel());
+        EchoPrintf("\n");
       }
-      Echo(";\n");
+      EchoPrintf(";\n");
       CountDown("END IOTIMINGS\n");
       break;
     }
     case defrFPCCbkType: {
       const defiFPC* f = static_cast<defiFPC*>(cl);
-      Echo("- %s ", f->name());
-      if (f->isVertical()) Echo("VERTICAL ");
-      if (f->isHorizontal()) Echo("HORIZONTAL ");
-      if (f->isAlign()) Echo("ALIGN ");
-      if (f->hasMax()) Echo("%g ", f->maxLength());
-      if (f->hasMin()) Echo("%g ", f->minLength());
-      if (f->hasEqual()) Echo("%g ", f->equal());
+      EchoPrintf("- %s ", f->name());
+      if (f->isVertical()) EchoPrintf("VERTICAL ");
+      if (f->isHorizontal()) EchoPrintf("HORIZONTAL ");
+      if (f->isAlign()) EchoPrintf("ALIGN ");
+      if (f->hasMax()) EchoPrintf("%g ", f->maxLength());
+      if (f->hasMin()) EchoPrintf("%g ", f->minLength());
+      if (f->hasEqual()) EchoPrintf("%g ", f->equal());
       for (int i = 0; i < f->numParts(); i++) {
-        Echo(f->partCorner(i) == 'B' ? "BOTTOMLEFT " : "TOPRIGHT ");
-        Echo(f->partType(i) == 'R' ? "ROWS %s " : "COMPS %s ", f->partName(i));
+        EchoPrintf(f->partCorner(i) == 'B' ? "BOTTOMLEFT " : "TOPRIGHT ");
+        EchoPrintf(f->partType(i) == 'R' ? "ROWS %s " : "COMPS %s ", f->partName(i));
       }
-      Echo(";\n");
+      EchoPrintf(";\n");
       CountDown("END FLOORPLANCONSTRAINTS\n");
       break;
     }
     case defrTimingDisableCbkType: {
       const defiTimingDisable* t = static_cast<defiTimingDisable*>(cl);
-      if (t->hasFromTo()) Echo("- FROMPIN %s %s ", t->fromInst(), t->fromPin());
-      if (t->hasThru()) Echo("- THRUPIN %s %s ", t->thruInst(), t->thruPin());
-      if (t->hasMacroFromTo()) Echo("- MACRO %s FROMPIN %s %s ", t->macroName(), t->fromPin(), t->toPin());
+      if (t->hasFromTo()) EchoPrintf("- FROMPIN %s %s ", t->fromInst(), t->fromPin());
+      if (t->hasThru()) EchoPrintf("- THRUPIN %s %s ", t->thruInst(), t->thruPin());
+      if (t->hasMacroFromTo()) EchoPrintf("- MACRO %s FROMPIN %s %s ", t->macroName(), t->fromPin(), t->toPin());
       // The macro-through line has a third place that no value fills: it is left empty.
-      if (t->hasMacroThru()) Echo("- MACRO %s THRUPIN %s %s ", t->macroName(), t->fromPin(), "");
-      Echo(";\n");
+      if (t->hasMacroThru()) EchoPrintf("- MACRO %s THRUPIN %s %s ", t->macroName(), t->fromPin(), "");
+      EchoPrintf(";\n");
       break;
     }
     case defrPartitionCbkType: {
       const defiPartition* p = static_cast<defiPartition*>(cl);
-      Echo("- %s ", p->name());
+      EchoPrintf("- %s ", p->name());
       if (p->hasSetupRise() || p->hasSetupFall() || p->hasHoldRise() || p->hasHoldFall()) {
-        Echo("TURNOFF ");
-        if (p->hasSetupRise()) Echo("SETUPRISE ");
-        if (p->hasSetupFall()) Echo("SETUPFALL ");
-        if (p->hasHoldRise()) Echo("HOLDRISE ");
-        if (p->hasHoldFall()) Echo("HOLDFALL ");
+        EchoPrintf("TURNOFF ");
+        if (p->hasSetupRise()) EchoPrintf("SETUPRISE ");
+        if (p->hasSetupFall()) EchoPrintf("SETUPFALL ");
+        if (p->hasHoldRise()) EchoPrintf("HOLDRISE ");
+        if (p->hasHoldFall()) EchoPrintf("HOLDFALL ");
       }
       const bool to = p->direction() == 'T';
       if (strcmp(p->itemType(), "CLOCK") == 0) {
-        Echo(to ? "+ TOCLOCKPIN %s %s " : "+ FROMCLOCKPIN %s %s ", p->instName(), p->pinName());
-        if (p->hasMin()) Echo("MIN %g %g ", p->minRise(), p->minFall());
-        if (p->hasMax()) Echo("MAX %g %g ", p->maxRise(), p->maxFall());
+        EchoPrintf(to ? "+ TOCLOCKPIN %s %s " : "+ FROMCLOCKPIN %s %s ", p->instName(), p->pinName());
+        if (p->hasMin()) EchoPrintf("MIN %g %g ", p->minRise(), p->minFall());
+        if (p->hasMax()) EchoPrintf("MAX %g %g ", p->maxRise(), p->maxFall());
         if (p->numPins() > 0) {
-          Echo("PINS ");
-          for (int i = 0; i < p->numPins(); i++) Echo("%s ", p->pin(i));
+          EchoPrintf("PINS ");
+          for (int i = 0; i < p->numPins(); i++) EchoPrintf("%s ", p->pin(i));
         }
       } else if (strcmp(p->itemType(), "IO") == 0) {
-        Echo(to ? "+ TOIOPIN %s %s " : "+ FROMIOPIN %s %s ", p->instName(), p->pinName());
+        EchoPrintf(to ? "+ TOIOPIN %s %s " : "+ FROMIOPIN %s %s ", p->instName(), p->pinName());
       } else if (strcmp(p->itemType(), "COMP") == 0) {
-        Echo(to ? "+ TOCOMPPIN %s %s " : "+ FROMCOMPPIN %s %s ", p->instName(), p->pinName());
+        EchoPrintf(to ? "+ TOCOMPPIN %s %s " : "+ FROMCOMPPIN %s %s ", p->instName(), p->pinName());
       }
-      Echo(";\n");
+      EchoPrintf(";\n");
       CountDown("END PARTITIONS\n");
       break;
     }
     case defrBlockageCbkType: {
       const defiBlockage* b = static_cast<defiBlockage*>(cl);
       if (b->hasLayer()) {
-        Echo("- LAYER %s\n", b->layerName());
-        if (b->hasComponent()) Echo("   + COMPONENT %s\n", b->layerComponentName());
-        if (b->hasSlots()) Echo("   + SLOTS\n");
-        if (b->hasFills()) Echo("   + FILLS\n");
-        if (b->hasPushdown()) Echo("   + PUSHDOWN\n");
+        EchoPrintf("- LAYER %s\n", b->layerName());
+        if (b->hasComponent()) EchoPrintf("   + COMPONENT %s\n", b->layerComponentName());
+        if (b->hasSlots()) EchoPrintf("   + SLOTS\n");
+        if (b->hasFills()) EchoPrintf("   + FILLS\n");
+        if (b->hasPushdown()) EchoPrintf("   + PUSHDOWN\n");
       } else if (b->hasPlacement()) {
-        Echo("- PLACEMENT\n");
-        if (b->hasComponent()) Echo("   + COMPONENT %s\n", b->placementComponentName());
-        if (b->hasPushdown()) Echo("   + PUSHDOWN\n");
+        EchoPrintf("- PLACEMENT\n");
+        if (b->hasComponent()) EchoPrintf("   + COMPONENT %s\n", b->placementComponentName());
+        if (b->hasPushdown()) EchoPrintf("   + PUSHDOWN\n");
       }
       EchoRects(b, "   RECT %d %d %d %d\n");
-      Echo(";\n");
+      EchoPrintf(";\n");
       CountDown("END BLOCKAGES\n");
       break;
     }
     case defrSlotCbkType: {
       const defiSlot* sl = static_cast<defiSlot*>(cl);
-      if (sl->hasLayer()) Echo("- LAYER %s\n", sl->layerName());
+      if (sl->hasLayer()) EchoPrintf("- LAYER %s\n", sl->layerName());
       EchoRects(sl, "   RECT %d %d %d %d\n");
-      Echo(";\n");
+      EchoPrintf(";\n");
       CountDown("END SLOTS\n");
       break;
     }
     case defrFillCbkType: {
       const defiFill* f = static_cast<defiFill*>(cl);
-      if (f->hasLayer()) Echo("- LAYER %s\n", f->layerName());
+      if (f->hasLayer()) EchoPrintf("- LAYER %s\n", f->layerName());
       EchoRects(f, "   RECT %d %d %d %d\n");
-      Echo(";\n");
+      EchoPrintf(";\n");
       CountDown("END FILLS\n");
       break;
     }
@@ -1045,13 +1018,13 @@ void EchoObject(defrCallbackType_e c, void* cl) {
 
 int tname(defrCallbackType_e c, const char* string, defiUserData ud) {
   Guard(c, ud);
-  Echo("TECHNOLOGY %s ;\n", string);
+  EchoPrintf("TECHNOLOGY %s ;\n", string);
   return 0;
 }
 
 int done(defrCallbackType_e c, void*, defiUserData ud) {
   Guard(c, ud);
-  Echo("END DESIGN\n");
+  EchoPrintf("END DESIGN\n");
   return 0;
 }
 
@@ -1062,7 +1035,7 @@ int endfunc(defrCallbackType_e c, void*, defiUserData ud) {
 
 int propstart(defrCallbackType_e c, void*, defiUserData) {
   checkType(c);
-  Echo("\nPROPERTYDEFINITIONS\n");
+  EchoPrintf("\nPROPERTYDEFINITIONS\n");
   isProp = 1;
   return 0;
 }
@@ -1076,32 +1049,32 @@ int prop(defrCallbackType_e c, defiProp* p, defiUserData ud) {
                 {"specialnet", "SPECIALNET %s "}, {"group", "GROUP %s "}, {"row", "ROW %s "},
                 {"componentpin", "COMPONENTPIN %s "}, {"region", "REGION %s "}};
   for (const auto& k : kKinds)
-    if (strcmp(p->propType(), k.kind) == 0) Echo(k.echo, p->propName());
+    if (strcmp(p->propType(), k.kind) == 0) EchoPrintf(k.echo, p->propName());
   switch (p->dataType()) {
     case 'I':
-      Echo("INTEGER ");
+      EchoPrintf("INTEGER ");
       break;
     case 'R':
-      Echo("REAL ");
+      EchoPrintf("REAL ");
       break;
     case 'S':
     case 'Q':
-      Echo("STRING ");
+      EchoPrintf("STRING ");
       break;
     default:
       break;
   }
-  if (p->hasRange()) Echo("RANGE %g %g ", p->left(), p->right());
-  if (p->hasNumber()) Echo("%g ", p->number());
-  if (p->hasString()) Echo("\"%s\" ", p->string());
-  Echo(";\n");
+  if (p->hasRange()) EchoPrintf("RANGE %g %g ", p->left(), p->right());
+  if (p->hasNumber()) EchoPrintf("%g ", p->number());
+  if (p->hasString()) EchoPrintf("\"%s\" ", p->string());
+  EchoPrintf(";\n");
   return 0;
 }
 
 int propend(defrCallbackType_e c, void*, defiUserData) {
   checkType(c);
   if (isProp) {
-    Echo("END PROPERTYDEFINITIONS\n\n");
+    EchoPrintf("END PROPERTYDEFINITIONS\n\n");
     isProp = 0;
   }
   defrSetCaseSensitivity(1);
@@ -1111,32 +1084,32 @@ int propend(defrCallbackType_e c, void*, defiUserData) {
 int hist(defrCallbackType_e c, const char* h, defiUserData ud) {
   Guard(c, ud);
   defrSetCaseSensitivity(0);
-  Echo("HISTORY %s ;\n", h);
+  EchoPrintf("HISTORY %s ;\n", h);
   defrSetCaseSensitivity(1);
   return 0;
 }
 
 int an(defrCallbackType_e c, const char* h, defiUserData ud) {
   Guard(c, ud);
-  Echo("ARRAY %s ;\n", h);
+  EchoPrintf("ARRAY %s ;\n", h);
   return 0;
 }
 
 int fn(defrCallbackType_e c, const char* h, defiUserData ud) {
   Guard(c, ud);
-  Echo("FLOORPLAN %s ;\n", h);
+  EchoPrintf("FLOORPLAN %s ;\n", h);
   return 0;
 }
 
 int dn(defrCallbackType_e c, const char* h, defiUserData ud) {
   Guard(c, ud);
-  Echo("DIVIDERCHAR \"%s\" ;\n", h);
+  EchoPrintf("DIVIDERCHAR \"%s\" ;\n", h);
   return 0;
 }
 
 int bbn(defrCallbackType_e c, const char* h, defiUserData ud) {
   Guard(c, ud);
-  Echo("BUSBITCHARS \"%s\" ;\n", h);
+  EchoPrintf("BUSBITCHARS \"%s\" ;\n", h);
   return 0;
 }
 
@@ -1144,27 +1117,27 @@ int vers(defrCallbackType_e c, double d, defiUserData ud) {
   Guard(c, ud);
   defrAddAlias("alias1", "aliasValue1", 1);
   defrAddAlias("alias2", "aliasValue2", 0);
-  Echo("VERSION %g ;\n", d);
+  EchoPrintf("VERSION %g ;\n", d);
   defiAlias_itr it;
-  while (it.Next()) Echo("ALIAS %s %s %d ;\n", it.Key(), it.Data(), it.Marked());
+  while (it.Next()) EchoPrintf("ALIAS %s %s %d ;\n", it.Key(), it.Data(), it.Marked());
   return 0;
 }
 
 int versStr(defrCallbackType_e c, const char* versionName, defiUserData ud) {
   Guard(c, ud);
-  Echo("VERSION %s ;\n", versionName);
+  EchoPrintf("VERSION %s ;\n", versionName);
   return 0;
 }
 
 int casesens(defrCallbackType_e c, int d, defiUserData ud) {
   Guard(c, ud);
-  Echo(d == 1 ? "NAMESCASESENSITIVE ON ;\n" : "NAMESCASESENSITIVE OFF ;\n");
+  EchoPrintf(d == 1 ? "NAMESCASESENSITIVE ON ;\n" : "NAMESCASESENSITIVE OFF ;\n");
   return 0;
 }
 
 int constraintst(defrCallbackType_e c, int num, defiUserData ud) {
   Guard(c, ud);
-  Echo(c == defrConstraintsStartCbkType ? "\nCONSTRAINTS %d ;\n\n" : "\nASSERTIONS %d ;\n\n", num);
+  EchoPrintf(c == defrConstraintsStartCbkType ? "\nCONSTRAINTS %d ;\n\n" : "\nASSERTIONS %d ;\n\n", num);
   numObjs = num;
   return 0;
 }
@@ -1172,16 +1145,16 @@ int constraintst(defrCallbackType_e c, int num, defiUserData ud) {
 int constraint(defrCallbackType_e c, defiAssertion* a, defiUserData ud) {
   Guard(c, ud);
   if (a->isWiredlogic()) {
-    Echo("- WIREDLOGIC %s + MAXDIST %g ;\n", a->netName(), a->fallMax());
+    EchoPrintf("- WIREDLOGIC %s + MAXDIST %g ;\n", a->netName(), a->fallMax());
   } else {
     isSumSet = 0;
     begOperand = 1;
     operand(c, a, 0);
-    if (a->hasRiseMax()) Echo("+ RISEMAX %g ", a->riseMax());
-    if (a->hasFallMax()) Echo("+ FALLMAX %g ", a->fallMax());
-    if (a->hasRiseMin()) Echo("+ RISEMIN %g ", a->riseMin());
-    if (a->hasFallMin()) Echo("+ FALLMIN %g ", a->fallMin());
-    Echo(";\n");
+    if (a->hasRiseMax()) EchoPrintf("+ RISEMAX %g ", a->riseMax());
+    if (a->hasFallMax()) EchoPrintf("+ FALLMAX %g ", a->fallMax());
+    if (a->hasRiseMin()) EchoPrintf("+ RISEMIN %g ", a->riseMin());
+    if (a->hasFallMin()) EchoPrintf("+ FALLMIN %g ", a->fallMin());
+    EchoPrintf(";\n");
   }
   CountDown(c == defrConstraintCbkType ? "END CONSTRAINTS\n" : "END ASSERTIONS\n");
   return 0;
@@ -1221,14 +1194,14 @@ int ext(defrCallbackType_e c, const char* extStr, defiUserData ud) {
     default:
       return 1;
   }
-  Echo("  %s extension %s\n", kind, extStr);
+  EchoPrintf("  %s extension %s\n", kind, extStr);
   return 0;
 }
 
 int snetf(defrCallbackType_e c, defiNet* net, defiUserData ud) {
   Guard(c, ud);
-  if (c != defrSNetCbkType) Echo("BOGUS NET TYPE  ");
-  Echo("- %s ", net->name());
+  if (c != defrSNetCbkType) EchoPrintf("BOGUS NET TYPE  ");
+  EchoPrintf("- %s ", net->name());
   // A special net: weight 0, its pins get no net, no pad for a net without connections.
   NET* n = NewNet();
   n->name = CopyName(net->name(), "Failed to allocate memory for NET!");
@@ -1256,50 +1229,50 @@ int snetf(defrCallbackType_e c, defiNet* net, defiUserData ud) {
   }
   for (int i = 0; i < net->numWires(); i++) {
     defiWire* wire = net->wire(i);
-    Echo("\n  + %s ", wire->wireType());
+    EchoPrintf("\n  + %s ", wire->wireType());
     PathItems(wire, true, "", true);
   }
   for (int i = 0; i < net->numSubnets(); i++) {
     defiSubnet* sub = net->subnet(i);
     if (sub->numConnections() > 0) {
       if (sub->pinIsMustJoin(0))
-        Echo("- MUSTJOIN ");
+        EchoPrintf("- MUSTJOIN ");
       else
-        Echo("- %s ", sub->name());
-      for (int j = 0; j < sub->numConnections(); j++) Echo(" ( %s %s )\n", sub->instance(j), sub->pin(j));
+        EchoPrintf("- %s ", sub->name());
+      for (int j = 0; j < sub->numConnections(); j++) EchoPrintf(" ( %s %s )\n", sub->instance(j), sub->pin(j));
     }
     for (int j = 0; j < sub->numWires(); j++) {
       defiWire* wire = sub->wire(j);
-      Echo("  + %s ", wire->wireType());
+      EchoPrintf("  + %s ", wire->wireType());
       for (int k = 0; k < wire->numPaths(); k++)
         if (fout != nullptr) wire->path(k)->print(fout);
     }
   }
   for (int i = 0; i < net->numProps(); i++) {
     if (net->propIsNumber(i))
-      Echo("  + PROPERTY %s %g ", net->propName(i), net->propNumber(i));
+      EchoPrintf("  + PROPERTY %s %g ", net->propName(i), net->propNumber(i));
     else
-      Echo("  + PROPERTY %s %s ", net->propName(i), net->propValue(i));
-    Echo("%s\n", PropTypeWord(net->propType(i)));
+      EchoPrintf("  + PROPERTY %s %s ", net->propName(i), net->propValue(i));
+    EchoPrintf("%s\n", PropTypeWord(net->propType(i)));
   }
   for (int i = 0; i < net->numShields(); i++) {
     defiShield* sh = net->shield(i);
-    Echo("\n  + SHIELD %s ", sh->shieldName());
+    EchoPrintf("\n  + SHIELD %s ", sh->shieldName());
     for (int k = 0; k < sh->numPaths(); k++) {
       defiPath* path = sh->path(k);
       int line2 = 0;
       path->initTraverse();
       for (int type = path->next(); type != DEFIPATH_DONE; type = path->next()) {
         Wrap(&line2);
-        if (type == DEFIPATH_LAYER) Echo("%s ", path->getLayer());
-        if (type == DEFIPATH_VIA) Echo("%s ", path->getVia());
-        if (type == DEFIPATH_WIDTH) Echo("%d ", path->getWidth());
+        if (type == DEFIPATH_LAYER) EchoPrintf("%s ", path->getLayer());
+        if (type == DEFIPATH_VIA) EchoPrintf("%s ", path->getVia());
+        if (type == DEFIPATH_WIDTH) EchoPrintf("%d ", path->getWidth());
         if (type == DEFIPATH_POINT) {
           int x, y;
           path->getPoint(&x, &y);
-          Echo("( %d %d ) ", x, y);
+          EchoPrintf("( %d %d ) ", x, y);
         }
-        if (type == DEFIPATH_TAPER) Echo("TAPER ");
+        if (type == DEFIPATH_TAPER) EchoPrintf("TAPER ");
       }
     }
   }
@@ -1307,27 +1280,27 @@ int snetf(defrCallbackType_e c, defiNet* net, defiUserData ud) {
     const char* layer;
     double dist;
     net->widthRule(i, &layer, &dist);
-    Echo("\n  + WIDTH %s %g ", layer, dist);
+    EchoPrintf("\n  + WIDTH %s %g ", layer, dist);
   }
   for (int i = 0; i < net->numSpacingRules(); i++) {
     const char* layer;
     double dist, left, right;
     net->spacingRule(i, &layer, &dist, &left, &right);
     if (left != right)
-      Echo("\n  + SPACING %s %g RANGE %g %g ", layer, dist, left, right);
+      EchoPrintf("\n  + SPACING %s %g RANGE %g %g ", layer, dist, left, right);
     else
-      Echo("\n  + SPACING %s %g ", layer, dist);
+      EchoPrintf("\n  + SPACING %s %g ", layer, dist);
   }
-  if (net->hasFixedbump()) Echo("\n  + FIXEDBUMP ");
-  if (net->hasFrequency()) Echo("\n  + FREQUENCY %g ", net->frequency());
-  if (net->hasVoltage()) Echo("\n  + VOLTAGE %g ", net->voltage());
-  if (net->hasWeight()) Echo("\n  + WEIGHT %d ", net->weight());
-  if (net->hasCap()) Echo("\n  + ESTCAP %g ", net->cap());
-  if (net->hasSource()) Echo("\n  + SOURCE %s ", net->source());
-  if (net->hasPattern()) Echo("\n  + PATTERN %s ", net->pattern());
-  if (net->hasOriginal()) Echo("\n  + ORIGINAL %s ", net->original());
-  if (net->hasUse()) Echo("\n  + USE %s ", net->use());
-  Echo(";\n");
+  if (net->hasFixedbump()) EchoPrintf("\n  + FIXEDBUMP ");
+  if (net->hasFrequency()) EchoPrintf("\n  + FREQUENCY %g ", net->frequency());
+  if (net->hasVoltage()) EchoPrintf("\n  + VOLTAGE %g ", net->voltage());
+  if (net->hasWeight()) EchoPrintf("\n  + WEIGHT %d ", net->weight());
+  if (net->hasCap()) EchoPrintf("\n  + ESTCAP %g ", net->cap());
+  if (net->hasSource()) EchoPrintf("\n  + SOURCE %s ", net->source());
+  if (net->hasPattern()) EchoPrintf("\n  + PATTERN %s ", net->pattern());
+  if (net->hasOriginal()) EchoPrintf("\n  + ORIGINAL %s ", net->original());
+  if (net->hasUse()) EchoPrintf("\n  + USE %s ", net->use());
+  EchoPrintf(";\n");
   CountDown("END SPECIALNETS\n");
   return 0;
 }
@@ -1336,31 +1309,31 @@ const char* address(const char* in) { return in; }
 
 void operand(defrCallbackType_e c, defiAssertion* a, int ind) {
   if (a->isSum()) {
-    Echo("- SUM ( ");
+    EchoPrintf("- SUM ( ");
     a->unsetSum();
     isSumSet = 1;
     begOperand = 0;
     operand(c, a, ind);
-    Echo(") ");
+    EchoPrintf(") ");
     return;
   }
   if (ind >= a->numItems()) {
-    Echo("ERROR: when writing out SUM in Constraints.\n");
+    EchoPrintf("ERROR: when writing out SUM in Constraints.\n");
     return;
   }
   if (begOperand) {
-    Echo("- ");
+    EchoPrintf("- ");
     begOperand = 0;
   }
   for (int i = ind; i < a->numItems(); i++) {
     if (a->isNet(i)) {
       const char* name;
       a->net(i, &name);
-      Echo(i == ind ? "NET %s " : ", NET %s ", name);
+      EchoPrintf(i == ind ? "NET %s " : ", NET %s ", name);
     } else if (a->isPath(i)) {
       const char *fi, *fp, *ti, *tp;
       a->path(i, &fi, &fp, &ti, &tp);
-      Echo(i == ind ? "PATH %s %s %s %s " : ", PATH %s %s %s %s ", fi, fp, ti, tp);
+      EchoPrintf(i == ind ? "PATH %s %s %s %s " : ", PATH %s %s %s %s ", fi, fp, ti, tp);
     } else if (isSumSet == 1) {
       a->setSum();
       operand(c, a, i);
@@ -1369,8 +1342,8 @@ void operand(defrCallbackType_e c, defiAssertion* a, int ind) {
   }
 }
 
-void myLogFunction(const char* errMsg) { Echo("ERROR: found error: %s\n", errMsg); }
-void myWarningLogFunction(const char* errMsg) { Echo("WARNING: found error: %s\n", errMsg); }
+void myLogFunction(const char* errMsg) { EchoPrintf("ERROR: found error: %s\n", errMsg); }
+void myWarningLogFunction(const char* errMsg) { EchoPrintf("WARNING: found error: %s\n", errMsg); }
 
 void* mallocCB(int size) {
   void* p = malloc(static_cast<size_t>(size > 0 ? size : 1));
@@ -1387,7 +1360,7 @@ void freeCB(void* name) {
   if (name != nullptr) free(name);
 }
 
-void lineNumberCB(int lineNo) { Echo("Parsed %d number of lines!!\n", lineNo); }
+void lineNumberCB(int lineNo) { EchoPrintf("Parsed %d number of lines!!\n", lineNo); }
 
 void ResetDefImport() {
   comp_id = net_id = pin_id = 0;

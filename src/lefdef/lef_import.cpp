@@ -12,19 +12,34 @@ FILE* fout = nullptr;
 BLOCKCLASS* p_lib_design = nullptr;
 STR_TABLE p_libcelltable = nullptr;
 
-namespace {
-
-int macro_id = 0;  // ids of the macro classes, 1, 2, ... over the whole process
-
-// Writes into the echo file, when there is one.
-void Echo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void Echo(const char* fmt, ...) {
+void EchoPrintf(const char* fmt, ...) {
   if (fout == nullptr) return;
   va_list ap;
   va_start(ap, fmt);
   vfprintf(fout, fmt, ap);
   va_end(ap);
 }
+
+const char* PropTypeWord(char type) {
+  switch (type & 0xff) {
+    case 'I':
+      return "INTEGER ";
+    case 'N':
+      return "NUMBER ";
+    case 'Q':
+      return "QUOTESTRING ";
+    case 'R':
+      return "REAL ";
+    case 'S':
+      return "STRING ";
+    default:
+      return "";
+  }
+}
+
+namespace {
+
+int macro_id = 0;  // ids of the macro classes, 1, 2, ... over the whole process
 
 // The checks every callback makes first; the callback goes on either way.
 void Guard(lefrCallbackType_e c, lefiUserData ud) {
@@ -48,10 +63,10 @@ BLOCKCLASS* CurrentMacro() { return p_lib_design != nullptr ? p_lib_design->p_bl
 }  // namespace
 
 void checkType(lefrCallbackType_e c) {
-  if (c < 0 || c > lefrLibraryEndCbkType) Echo("ERROR: callback type is out of bounds!\n");
+  if (c < 0 || c > lefrLibraryEndCbkType) EchoPrintf("ERROR: callback type is out of bounds!\n");
 }
 
-void dataError() { Echo("ERROR: returned user data is not correct!\n"); }
+void dataError() { EchoPrintf("ERROR: returned user data is not correct!\n"); }
 
 char* orientStr(int orient) {
   static char names[9][6] = {"N", "W", "S", "E", "FN", "FW", "FS", "FE", "BOGUS"};
@@ -157,7 +172,7 @@ int InputLef(char* inf, BLOCKCLASS* p_blkc_head) {
 
 int macroBeginCB(lefrCallbackType_e c, const char* macroName, lefiUserData ud) {
   Guard(c, ud);
-  Echo("MACRO %s\n", macroName);
+  EchoPrintf("MACRO %s\n", macroName);
   if (p_lib_design == nullptr) return 0;
   BLOCKCLASS* cls = NewBlkc();
   cls->name = CopyName(macroName);
@@ -170,7 +185,7 @@ int macroBeginCB(lefrCallbackType_e c, const char* macroName, lefiUserData ud) {
 
 int macroClassTypeCB(lefrCallbackType_e c, const char* macroClassType, lefiUserData ud) {
   Guard(c, ud);
-  Echo("MACRO CLASS %s\n", macroClassType);
+  EchoPrintf("MACRO CLASS %s\n", macroClassType);
   BLOCKCLASS* cls = CurrentMacro();
   int code = MacroClassCode(macroClassType);
   if (cls != nullptr && code >= 0) cls->type = code;
@@ -195,7 +210,7 @@ int macroCB(lefrCallbackType_e c, lefiMacro* macro, lefiUserData ud) {
 
 int pinCB(lefrCallbackType_e c, lefiPin* pin, lefiUserData ud) {
   Guard(c, ud);
-  Echo("  PIN %s\n", pin->name());
+  EchoPrintf("  PIN %s\n", pin->name());
   EchoPinBody(pin);
   BLOCKCLASS* cls = CurrentMacro();
   if (cls == nullptr) return 0;
@@ -210,121 +225,104 @@ int pinCB(lefrCallbackType_e c, lefiPin* pin, lefiUserData ud) {
 
 namespace {
 
-// The type word of a property, by the low byte of its type.
-const char* PropTypeWord(char type) {
-  switch (type & 0xff) {
-    case 'I':
-      return "INTEGER ";
-    case 'N':
-      return "NUMBER ";
-    case 'Q':
-      return "QUOTESTRING ";
-    case 'R':
-      return "REAL ";
-    case 'S':
-      return "STRING ";
-    default:
-      return "";
-  }
-}
 
 // PROPERTY name value type ... ; of a macro, pin or layer (`lead` before the keyword).
 void PropList(const lefdef_detail::PropHolder& h, const char* lead) {
   if (h.numProps() == 0) return;
-  Echo("%sPROPERTY ", lead);
+  EchoPrintf("%sPROPERTY ", lead);
   for (int i = 0; i < h.numProps(); i++) {
     if (h.propIsNumber(i))
-      Echo("%s %g ", h.propName(i), h.propNumber(i));
+      EchoPrintf("%s %g ", h.propName(i), h.propNumber(i));
     else
-      Echo("%s %s ", h.propName(i), h.propValue(i));
-    Echo("%s", PropTypeWord(h.propType(i)));
+      EchoPrintf("%s %s ", h.propName(i), h.propValue(i));
+    EchoPrintf("%s", PropTypeWord(h.propType(i)));
   }
-  Echo(";\n");
+  EchoPrintf(";\n");
 }
 
 void Symmetry(bool x, bool y, bool r90) {
   bool open = false;
   if (x) {
-    Echo("  SYMMETRY X ");
+    EchoPrintf("  SYMMETRY X ");
     open = true;
   }
   if (y) {
-    Echo(open ? "Y " : "  SYMMETRY Y ");
+    EchoPrintf(open ? "Y " : "  SYMMETRY Y ");
     open = true;
   }
   if (r90) {
-    Echo(open ? "R90 " : "  SYMMETRY R90 ");
+    EchoPrintf(open ? "R90 " : "  SYMMETRY R90 ");
     open = true;
   }
-  if (open) Echo(";\n");
+  if (open) EchoPrintf(";\n");
 }
 
 // ANTENNA... PWL ( ( d r ) ... ) ;
 void Pwl(const char* keyword, const lefiAntennaPWL* pwl) {
   if (pwl == nullptr) return;
-  Echo("  %s PWL ( ", keyword);
-  for (int i = 0; i < pwl->numPWL(); i++) Echo("( %g %g ) ", pwl->PWLdiffusion(i), pwl->PWLratio(i));
-  Echo(") ;\n");
+  EchoPrintf("  %s PWL ( ", keyword);
+  for (int i = 0; i < pwl->numPWL(); i++) EchoPrintf("( %g %g ) ", pwl->PWLdiffusion(i), pwl->PWLratio(i));
+  EchoPrintf(") ;\n");
 }
 
 void LayerSpacing(const lefiLayer* layer, int i) {
-  Echo("  SPACING %g ", layer->spacing(i));
-  if (layer->hasSpacingName(i)) Echo("LAYER %s ", layer->spacingName(i));
+  EchoPrintf("  SPACING %g ", layer->spacing(i));
+  if (layer->hasSpacingName(i)) EchoPrintf("LAYER %s ", layer->spacingName(i));
   if (layer->hasSpacingRange(i)) {
-    Echo("RANGE %g %g ", layer->spacingRangeMin(i), layer->spacingRangeMax(i));
+    EchoPrintf("RANGE %g %g ", layer->spacingRangeMin(i), layer->spacingRangeMax(i));
     if (layer->hasSpacingRangeUseLengthThreshold(i)) {
-      Echo("USELENGTHTHRESHOLD ");
+      EchoPrintf("USELENGTHTHRESHOLD ");
     } else if (layer->hasSpacingRangeInfluence(i)) {
-      Echo("INFLUENCE %g ", layer->spacingRangeInfluence(i));
+      EchoPrintf("INFLUENCE %g ", layer->spacingRangeInfluence(i));
       if (layer->hasSpacingRangeInfluenceRange(i))
-        Echo("RANGE %g %g ", layer->spacingRangeInfluenceMin(i), layer->spacingRangeInfluenceMax(i));
+        EchoPrintf("RANGE %g %g ", layer->spacingRangeInfluenceMin(i), layer->spacingRangeInfluenceMax(i));
     } else if (layer->hasSpacingRangeRange(i)) {
-      Echo("RANGE %g %g ", layer->spacingRangeRangeMin(i), layer->spacingRangeRangeMax(i));
+      EchoPrintf("RANGE %g %g ", layer->spacingRangeRangeMin(i), layer->spacingRangeRangeMax(i));
     }
   } else if (layer->hasSpacingLengthThreshold(i)) {
-    Echo("LENGTHTHRESHOLD %g ", layer->spacingLengthThreshold(i));
+    EchoPrintf("LENGTHTHRESHOLD %g ", layer->spacingLengthThreshold(i));
     if (layer->hasSpacingLengthThresholdRange(i))
-      Echo("RANGE %g %g", layer->spacingLengthThresholdRangeMin(i), layer->spacingLengthThresholdRangeMax(i));
+      EchoPrintf("RANGE %g %g", layer->spacingLengthThresholdRangeMin(i), layer->spacingLengthThresholdRangeMax(i));
   }
-  Echo(";\n");
+  EchoPrintf(";\n");
 }
 
 // A list " %g" per value, then " ;\n"; nothing for an empty list.
 template <class Get>
 void ValueList(const char* keyword, int n, Get get) {
   if (n <= 0) return;
-  Echo("    %s", keyword);
-  for (int i = 0; i < n; i++) Echo(" %g", get(i));
-  Echo(" ;\n");
+  EchoPrintf("    %s", keyword);
+  for (int i = 0; i < n; i++) EchoPrintf(" %g", get(i));
+  EchoPrintf(" ;\n");
 }
 
 void CurrentDensity(const char* keyword, const lefiLayerDensity* d, bool ac) {
-  Echo("  %s %s", keyword, d->type());
+  EchoPrintf("  %s %s", keyword, d->type());
   if (d->hasOneEntry()) {
-    Echo(" %g ;\n", d->oneEntry());
+    EchoPrintf(" %g ;\n", d->oneEntry());
     return;
   }
-  Echo("\n");
+  EchoPrintf("\n");
   if (ac) ValueList("FREQUENCY", d->numFrequency(), [d](int i) { return d->frequency(i); });
   ValueList("CUTAREA", d->numCutareas(), [d](int i) { return d->cutArea(i); });
   ValueList("WIDTH", d->numWidths(), [d](int i) { return d->width(i); });
   if (d->numTableEntries() <= 0) return;
-  Echo("    TABLEENTRIES");
+  EchoPrintf("    TABLEENTRIES");
   for (int i = 0; i < d->numTableEntries(); i++) {
     if (ac && i % 5 == 0)
-      Echo("\n     %g", d->tableEntry(i));
+      EchoPrintf("\n     %g", d->tableEntry(i));
     else
-      Echo(" %g", d->tableEntry(i));
+      EchoPrintf(" %g", d->tableEntry(i));
   }
-  Echo(" ;\n");
+  EchoPrintf(" ;\n");
 }
 
 void Points(int n, const double* x, const double* y, bool last_semi) {
-  for (int i = 0; i < n; i++) Echo(last_semi && i == n - 1 ? "      ( %g %g ) ;\n" : "      ( %g %g )\n", x[i], y[i]);
+  for (int i = 0; i < n; i++) EchoPrintf(last_semi && i == n - 1 ? "      ( %g %g ) ;\n" : "      ( %g %g )\n", x[i], y[i]);
 }
 
 void DoStep(double xStart, double yStart, double xStep, double yStep) {
-  Echo("      DO %g BY %g STEP %g %g ;\n", xStart, yStart, xStep, yStep);
+  EchoPrintf("      DO %g BY %g STEP %g %g ;\n", xStart, yStart, xStep, yStep);
 }
 
 // The writer is set up only on an echo stream; without one its calls are skipped.
@@ -338,81 +336,81 @@ int Writer(int status) {
 namespace {
 
 void EchoMacroEnd(lefiMacro* macro) {
-  if (macro->hasClass()) Echo("  CLASS %s ;\n", macro->macroClass());
-  if (macro->hasEEQ()) Echo("  EEQ %s ;\n", macro->EEQ());
-  if (macro->hasLEQ()) Echo("  LEQ %s ;\n", macro->LEQ());
-  if (macro->hasSource()) Echo("  SOURCE %s ;\n", macro->source());
+  if (macro->hasClass()) EchoPrintf("  CLASS %s ;\n", macro->macroClass());
+  if (macro->hasEEQ()) EchoPrintf("  EEQ %s ;\n", macro->EEQ());
+  if (macro->hasLEQ()) EchoPrintf("  LEQ %s ;\n", macro->LEQ());
+  if (macro->hasSource()) EchoPrintf("  SOURCE %s ;\n", macro->source());
   Symmetry(macro->hasXSymmetry(), macro->hasYSymmetry(), macro->has90Symmetry());
-  if (macro->hasSiteName()) Echo("  SITE %s ;\n", macro->siteName());
+  if (macro->hasSiteName()) EchoPrintf("  SITE %s ;\n", macro->siteName());
   for (int i = 0; i < macro->numSitePattern(); i++) {
     const lefiSitePattern* p = macro->sitePattern(i);
-    Echo("  SITE %s %g %g %s DO %g BY %g STEP %g %g ;\n", p->name(), p->x(), p->y(), orientStr(p->orient()),
+    EchoPrintf("  SITE %s %g %g %s DO %g BY %g STEP %g %g ;\n", p->name(), p->x(), p->y(), orientStr(p->orient()),
          p->xStart(), p->yStart(), p->xStep(), p->yStep());
   }
-  if (macro->hasSize()) Echo("  SIZE %g BY %g ;\n", macro->sizeX(), macro->sizeY());
+  if (macro->hasSize()) EchoPrintf("  SIZE %g BY %g ;\n", macro->sizeX(), macro->sizeY());
   if (macro->hasForeign()) {
-    Echo("  FOREIGN %s ", macro->foreignName());
+    EchoPrintf("  FOREIGN %s ", macro->foreignName());
     if (macro->hasForeignPoint()) {
-      Echo("( %g %g ) ", macro->foreignX(), macro->foreignY());
-      if (macro->hasForeignOrient()) Echo("%s ", macro->foreignOrientStr());
+      EchoPrintf("( %g %g ) ", macro->foreignX(), macro->foreignY());
+      if (macro->hasForeignOrient()) EchoPrintf("%s ", macro->foreignOrientStr());
     }
-    Echo(";\n");
+    EchoPrintf(";\n");
   }
-  if (macro->hasOrigin()) Echo("  ORIGIN ( %g %g ) ;\n", macro->originX(), macro->originY());
-  if (macro->hasPower()) Echo("  POWER %g ;\n", macro->power());
+  if (macro->hasOrigin()) EchoPrintf("  ORIGIN ( %g %g ) ;\n", macro->originX(), macro->originY());
+  if (macro->hasPower()) EchoPrintf("  POWER %g ;\n", macro->power());
   PropList(*macro, "  ");
-  Echo("END %s\n", macro->name());
+  EchoPrintf("END %s\n", macro->name());
 }
 
 // One antenna list of a pin: value [LAYER name] ; per entry.
 template <class Num, class Val, class Lay>
 void PinAntenna(const lefiPin* pin, const char* keyword, Num num, Val val, Lay lay) {
   for (int i = 0; i < (pin->*num)(); i++) {
-    Echo("    %s %g ", keyword, (pin->*val)(i));
+    EchoPrintf("    %s %g ", keyword, (pin->*val)(i));
     const char* layer = (pin->*lay)(i);
-    if (layer != nullptr) Echo("LAYER %s ", layer);
-    Echo(";\n");
+    if (layer != nullptr) EchoPrintf("LAYER %s ", layer);
+    EchoPrintf(";\n");
   }
 }
 
 void EchoPinBody(lefiPin* pin) {
   if (pin->hasForeign()) {
     if (pin->hasForeignOrient())
-      Echo("    FOREIGN %s STRUCTURE ( %g %g ) %s ;\n", pin->foreignName(), pin->foreignX(), pin->foreignY(),
+      EchoPrintf("    FOREIGN %s STRUCTURE ( %g %g ) %s ;\n", pin->foreignName(), pin->foreignX(), pin->foreignY(),
            orientStr(pin->foreignOrient()));
     else if (pin->hasForeignPoint())
-      Echo("    FOREIGN %s STRUCTURE ( %g %g ) ;\n", pin->foreignName(), pin->foreignX(), pin->foreignY());
+      EchoPrintf("    FOREIGN %s STRUCTURE ( %g %g ) ;\n", pin->foreignName(), pin->foreignX(), pin->foreignY());
     else
-      Echo("    FOREIGN %s ;\n", pin->foreignName());
+      EchoPrintf("    FOREIGN %s ;\n", pin->foreignName());
   }
-  if (pin->hasLEQ()) Echo("    LEQ %s ;\n", pin->LEQ());
-  if (pin->hasDirection()) Echo("    DIRECTION %s ;\n", pin->direction());
-  if (pin->hasUse()) Echo("    USE %s ;\n", pin->use());
-  if (pin->hasShape()) Echo("    SHAPE %s ;\n", pin->shape());
-  if (pin->hasMustjoin()) Echo("    MUSTJOIN %s ;\n", pin->mustjoin());
-  if (pin->hasOutMargin()) Echo("    OUTPUTNOISEMARGIN %g %g ;\n", pin->outMarginHigh(), pin->outMarginLow());
+  if (pin->hasLEQ()) EchoPrintf("    LEQ %s ;\n", pin->LEQ());
+  if (pin->hasDirection()) EchoPrintf("    DIRECTION %s ;\n", pin->direction());
+  if (pin->hasUse()) EchoPrintf("    USE %s ;\n", pin->use());
+  if (pin->hasShape()) EchoPrintf("    SHAPE %s ;\n", pin->shape());
+  if (pin->hasMustjoin()) EchoPrintf("    MUSTJOIN %s ;\n", pin->mustjoin());
+  if (pin->hasOutMargin()) EchoPrintf("    OUTPUTNOISEMARGIN %g %g ;\n", pin->outMarginHigh(), pin->outMarginLow());
   if (pin->hasOutResistance())
-    Echo("    OUTPUTRESISTANCE %g %g ;\n", pin->outResistanceHigh(), pin->outResistanceLow());
-  if (pin->hasInMargin()) Echo("    INPUTNOISEMARGIN %g %g ;\n", pin->inMarginHigh(), pin->inMarginLow());
-  if (pin->hasPower()) Echo("    POWER %g ;\n", pin->power());
-  if (pin->hasLeakage()) Echo("    LEAKAGE %g ;\n", pin->leakage());
-  if (pin->hasMaxload()) Echo("    MAXLOAD %g ;\n", pin->maxload());
-  if (pin->hasCapacitance()) Echo("    CAPACITANCE %g ;\n", pin->capacitance());
-  if (pin->hasResistance()) Echo("    RESISTANCE %g ;\n", pin->resistance());
-  if (pin->hasPulldownres()) Echo("    PULLDOWNRES %g ;\n", pin->pulldownres());
-  if (pin->hasTieoffr()) Echo("    TIEOFFR %g ;\n", pin->tieoffr());
-  if (pin->hasVHI()) Echo("    VHI %g ;\n", pin->VHI());
-  if (pin->hasVLO()) Echo("    VLO %g ;\n", pin->VLO());
-  if (pin->hasRiseVoltage()) Echo("    RISEVOLTAGETHRESHOLD %g ;\n", pin->riseVoltage());
-  if (pin->hasFallVoltage()) Echo("    FALLVOLTAGETHRESHOLD %g ;\n", pin->fallVoltage());
-  if (pin->hasRiseThresh()) Echo("    RISETHRESH %g ;\n", pin->riseThresh());
-  if (pin->hasFallThresh()) Echo("    FALLTHRESH %g ;\n", pin->fallThresh());
-  if (pin->hasRiseSatcur()) Echo("    RISESATCUR %g ;\n", pin->riseSatcur());
-  if (pin->hasFallSatcur()) Echo("    FALLSATCUR %g ;\n", pin->fallSatcur());
-  if (pin->hasRiseSlewLimit()) Echo("    RISESLEWLIMIT %g ;\n", pin->riseSlewLimit());
-  if (pin->hasFallSlewLimit()) Echo("    FALLSLEWLIMIT %g ;\n", pin->fallSlewLimit());
-  if (pin->hasCurrentSource()) Echo("    CURRENTSOURCE %s ;\n", pin->currentSource());
-  if (pin->hasTables()) Echo("    IV_TABLES %s %s ;\n", pin->tableHighName(), pin->tableLowName());
+    EchoPrintf("    OUTPUTRESISTANCE %g %g ;\n", pin->outResistanceHigh(), pin->outResistanceLow());
+  if (pin->hasInMargin()) EchoPrintf("    INPUTNOISEMARGIN %g %g ;\n", pin->inMarginHigh(), pin->inMarginLow());
+  if (pin->hasPower()) EchoPrintf("    POWER %g ;\n", pin->power());
+  if (pin->hasLeakage()) EchoPrintf("    LEAKAGE %g ;\n", pin->leakage());
+  if (pin->hasMaxload()) EchoPrintf("    MAXLOAD %g ;\n", pin->maxload());
+  if (pin->hasCapacitance()) EchoPrintf("    CAPACITANCE %g ;\n", pin->capacitance());
+  if (pin->hasResistance()) EchoPrintf("    RESISTANCE %g ;\n", pin->resistance());
+  if (pin->hasPulldownres()) EchoPrintf("    PULLDOWNRES %g ;\n", pin->pulldownres());
+  if (pin->hasTieoffr()) EchoPrintf("    TIEOFFR %g ;\n", pin->tieoffr());
+  if (pin->hasVHI()) EchoPrintf("    VHI %g ;\n", pin->VHI());
+  if (pin->hasVLO()) EchoPrintf("    VLO %g ;\n", pin->VLO());
+  if (pin->hasRiseVoltage()) EchoPrintf("    RISEVOLTAGETHRESHOLD %g ;\n", pin->riseVoltage());
+  if (pin->hasFallVoltage()) EchoPrintf("    FALLVOLTAGETHRESHOLD %g ;\n", pin->fallVoltage());
+  if (pin->hasRiseThresh()) EchoPrintf("    RISETHRESH %g ;\n", pin->riseThresh());
+  if (pin->hasFallThresh()) EchoPrintf("    FALLTHRESH %g ;\n", pin->fallThresh());
+  if (pin->hasRiseSatcur()) EchoPrintf("    RISESATCUR %g ;\n", pin->riseSatcur());
+  if (pin->hasFallSatcur()) EchoPrintf("    FALLSATCUR %g ;\n", pin->fallSatcur());
+  if (pin->hasRiseSlewLimit()) EchoPrintf("    RISESLEWLIMIT %g ;\n", pin->riseSlewLimit());
+  if (pin->hasFallSlewLimit()) EchoPrintf("    FALLSLEWLIMIT %g ;\n", pin->fallSlewLimit());
+  if (pin->hasCurrentSource()) EchoPrintf("    CURRENTSOURCE %s ;\n", pin->currentSource());
+  if (pin->hasTables()) EchoPrintf("    IV_TABLES %s %s ;\n", pin->tableHighName(), pin->tableLowName());
   PinAntenna(pin, "ANTENNASIZE", &lefiPin::numAntennaSize, &lefiPin::antennaSize, &lefiPin::antennaSizeLayer);
   PinAntenna(pin, "ANTENNAMETALAREA", &lefiPin::numAntennaMetalArea, &lefiPin::antennaMetalArea,
              &lefiPin::antennaMetalAreaLayer);
@@ -436,36 +434,36 @@ void EchoPinBody(lefiPin* pin) {
              &lefiPin::antennaMaxCutCarLayer);
   PropList(*pin, "    ");
   for (int i = 0; i < pin->numPorts(); i++) {
-    Echo("    PORT\n");
+    EchoPrintf("    PORT\n");
     prtGeometry(pin->port(i));
-    Echo("    END\n");
+    EchoPrintf("    END\n");
   }
-  Echo("  END %s\n", pin->name());
+  EchoPrintf("  END %s\n", pin->name());
 }
 
 }  // namespace
 
 int versionCB(lefrCallbackType_e c, double num, lefiUserData ud) {
   Guard(c, ud);
-  Echo("VERSION %g ;\n", num);
+  EchoPrintf("VERSION %g ;\n", num);
   return 0;
 }
 
 int versionStrCB(lefrCallbackType_e c, const char* versionName, lefiUserData ud) {
   Guard(c, ud);
-  Echo("VERSION %s ;\n", versionName);
+  EchoPrintf("VERSION %s ;\n", versionName);
   return 0;
 }
 
 int caseSensCB(lefrCallbackType_e c, int caseSense, lefiUserData ud) {
   Guard(c, ud);
-  Echo(caseSense == 1 ? "NAMESCASESENSITIVE ON ;\n" : "NAMESCASESENSITIVE OFF ;\n");
+  EchoPrintf(caseSense == 1 ? "NAMESCASESENSITIVE ON ;\n" : "NAMESCASESENSITIVE OFF ;\n");
   return 0;
 }
 
 int noWireExtCB(lefrCallbackType_e c, const char* name, lefiUserData ud) {
   Guard(c, ud);
-  Echo("NOWIREEXTENSION %s ;\n", name);
+  EchoPrintf("NOWIREEXTENSION %s ;\n", name);
   return 0;
 }
 
@@ -477,70 +475,70 @@ int busBitCharsCB(lefrCallbackType_e c, const char* busBit, lefiUserData ud) {
 
 int dividerCB(lefrCallbackType_e c, const char* name, lefiUserData ud) {
   Guard(c, ud);
-  Echo("DIVIDER %s ;\n", name);
+  EchoPrintf("DIVIDER %s ;\n", name);
   return 0;
 }
 
 int clearanceCB(lefrCallbackType_e c, const char* name, lefiUserData ud) {
   Guard(c, ud);
-  Echo("CLEARANCEMEASURE %s ;\n", name);
+  EchoPrintf("CLEARANCEMEASURE %s ;\n", name);
   return 0;
 }
 
 int unitsCB(lefrCallbackType_e c, lefiUnits* unit, lefiUserData ud) {
   Guard(c, ud);
-  Echo("UNITS\n");
-  if (unit->hasDatabase()) Echo("  DATABASE %s %g ;\n", unit->databaseName(), unit->databaseNumber());
-  if (unit->hasCapacitance()) Echo("  CAPACITANCE PICOFARADS %g ;\n", unit->capacitance());
-  if (unit->hasResistance()) Echo("  RESISTANCE OHMS %g ;\n", unit->resistance());
-  if (unit->hasPower()) Echo("  POWER MILLIWATTS %g ;\n", unit->power());
-  if (unit->hasCurrent()) Echo("  CURRENT MILLIAMPS %g ;\n", unit->current());
-  if (unit->hasVoltage()) Echo("  VOLTAGE VOLTS %g ;\n", unit->voltage());
-  if (unit->hasFrequency()) Echo("  FREQUENCY MEGAHERTZ %g ;\n", unit->frequency());
-  Echo("END UNITS\n");
+  EchoPrintf("UNITS\n");
+  if (unit->hasDatabase()) EchoPrintf("  DATABASE %s %g ;\n", unit->databaseName(), unit->databaseNumber());
+  if (unit->hasCapacitance()) EchoPrintf("  CAPACITANCE PICOFARADS %g ;\n", unit->capacitance());
+  if (unit->hasResistance()) EchoPrintf("  RESISTANCE OHMS %g ;\n", unit->resistance());
+  if (unit->hasPower()) EchoPrintf("  POWER MILLIWATTS %g ;\n", unit->power());
+  if (unit->hasCurrent()) EchoPrintf("  CURRENT MILLIAMPS %g ;\n", unit->current());
+  if (unit->hasVoltage()) EchoPrintf("  VOLTAGE VOLTS %g ;\n", unit->voltage());
+  if (unit->hasFrequency()) EchoPrintf("  FREQUENCY MEGAHERTZ %g ;\n", unit->frequency());
+  EchoPrintf("END UNITS\n");
   return 0;
 }
 
 int manufacturingCB(lefrCallbackType_e c, double num, lefiUserData ud) {
   Guard(c, ud);
-  Echo("MANUFACTURINGGRID %g ;\n", num);
+  EchoPrintf("MANUFACTURINGGRID %g ;\n", num);
   return 0;
 }
 
 int useMinSpacingCB(lefrCallbackType_e c, lefiUseMinSpacing* spacing, lefiUserData ud) {
   Guard(c, ud);
-  Echo("USEMINSPACING %s ", spacing->name());
-  Echo(spacing->value() != 0 ? "ON ;\n" : "OFF ;\n");
+  EchoPrintf("USEMINSPACING %s ", spacing->name());
+  EchoPrintf(spacing->value() != 0 ? "ON ;\n" : "OFF ;\n");
   return 0;
 }
 
 int dielectricCB(lefrCallbackType_e c, double dielectric, lefiUserData ud) {
   Guard(c, ud);
-  Echo("DIELECTRIC %g ;\n", dielectric);
+  EchoPrintf("DIELECTRIC %g ;\n", dielectric);
   return 0;
 }
 
 int edge1CB(lefrCallbackType_e c, double name, lefiUserData ud) {
   Guard(c, ud);
-  Echo("EDGERATETHRESHOLD1 %g ;\n", name);
+  EchoPrintf("EDGERATETHRESHOLD1 %g ;\n", name);
   return 0;
 }
 
 int edge2CB(lefrCallbackType_e c, double name, lefiUserData ud) {
   Guard(c, ud);
-  Echo("EDGERATETHRESHOLD2 %g ;\n", name);
+  EchoPrintf("EDGERATETHRESHOLD2 %g ;\n", name);
   return 0;
 }
 
 int edgeScaleCB(lefrCallbackType_e c, double name, lefiUserData ud) {
   Guard(c, ud);
-  Echo("EDGERATESCALEFACTORE %g ;\n", name);
+  EchoPrintf("EDGERATESCALEFACTORE %g ;\n", name);
   return 0;
 }
 
 int minFeatureCB(lefrCallbackType_e c, lefiMinFeature* min, lefiUserData ud) {
   Guard(c, ud);
-  Echo("MINFEATURE %g %g ;\n", min->one(), min->two());
+  EchoPrintf("MINFEATURE %g %g ;\n", min->one(), min->two());
   return 0;
 }
 
@@ -548,25 +546,25 @@ int antennaCB(lefrCallbackType_e c, double value, lefiUserData ud) {
   Guard(c, ud);
   switch (c) {
     case lefrInputAntennaCbkType:
-      Echo("INPUTPINANTENNASIZE %g ;\n", value);
+      EchoPrintf("INPUTPINANTENNASIZE %g ;\n", value);
       break;
     case lefrOutputAntennaCbkType:
-      Echo("OUTPUTPINANTENNASIZE %g ;\n", value);
+      EchoPrintf("OUTPUTPINANTENNASIZE %g ;\n", value);
       break;
     case lefrInoutAntennaCbkType:
-      Echo("INOUTPINANTENNASIZE %g ;\n", value);
+      EchoPrintf("INOUTPINANTENNASIZE %g ;\n", value);
       break;
     case lefrAntennaInputCbkType:
-      Echo("ANTENNAINPUTGATEAREA %g ;\n", value);
+      EchoPrintf("ANTENNAINPUTGATEAREA %g ;\n", value);
       break;
     case lefrAntennaInoutCbkType:
-      Echo("ANTENNAINOUTDIFFAREA %g ;\n", value);
+      EchoPrintf("ANTENNAINOUTDIFFAREA %g ;\n", value);
       break;
     case lefrAntennaOutputCbkType:
-      Echo("ANTENNAOUTPUTDIFFAREA %g ;\n", value);
+      EchoPrintf("ANTENNAOUTPUTDIFFAREA %g ;\n", value);
       break;
     default:
-      Echo("BOGUS antenna type.\n");
+      EchoPrintf("BOGUS antenna type.\n");
       break;
   }
   return 0;
@@ -574,21 +572,21 @@ int antennaCB(lefrCallbackType_e c, double value, lefiUserData ud) {
 
 int irdropBeginCB(lefrCallbackType_e c, void*, lefiUserData ud) {
   Guard(c, ud);
-  Echo("IRDROP\n");
+  EchoPrintf("IRDROP\n");
   return 0;
 }
 
 int irdropCB(lefrCallbackType_e c, lefiIRDrop* irdrop, lefiUserData ud) {
   Guard(c, ud);
-  Echo("  TABLE %s ", irdrop->name());
-  for (int i = 0; i < irdrop->numValues(); i++) Echo("%g %g ", irdrop->value1(i), irdrop->value2(i));
-  Echo(";\n");
+  EchoPrintf("  TABLE %s ", irdrop->name());
+  for (int i = 0; i < irdrop->numValues(); i++) EchoPrintf("%g %g ", irdrop->value1(i), irdrop->value2(i));
+  EchoPrintf(";\n");
   return 0;
 }
 
 int irdropEndCB(lefrCallbackType_e c, void*, lefiUserData ud) {
   Guard(c, ud);
-  Echo("END IRDROP\n");
+  EchoPrintf("END IRDROP\n");
   return 0;
 }
 
@@ -609,42 +607,42 @@ int correctionCB(lefrCallbackType_e c, lefiCorrectionTable*, lefiUserData ud) {
 
 int propDefBeginCB(lefrCallbackType_e c, void*, lefiUserData ud) {
   Guard(c, ud);
-  Echo("PROPERTYDEFINITIONS\n");
+  EchoPrintf("PROPERTYDEFINITIONS\n");
   return 0;
 }
 
 int propDefCB(lefrCallbackType_e c, lefiProp* prop, lefiUserData ud) {
   Guard(c, ud);
-  Echo(" %s %s", prop->propType(), prop->propName());
+  EchoPrintf(" %s %s", prop->propType(), prop->propName());
   switch (prop->dataType()) {
     case 'R':
-      Echo(" REAL");
+      EchoPrintf(" REAL");
       break;
     case 'S':
-      Echo(" STRING");
+      EchoPrintf(" STRING");
       break;
     case 'I':
-      Echo(" INTEGER");
+      EchoPrintf(" INTEGER");
       break;
     default:
       break;
   }
-  if (prop->hasNumber()) Echo(" %g", prop->number());
-  if (prop->hasRange()) Echo(" RANGE %g %g", prop->left(), prop->right());
-  if (prop->hasString()) Echo(" %s", prop->string());
-  Echo("\n");
+  if (prop->hasNumber()) EchoPrintf(" %g", prop->number());
+  if (prop->hasRange()) EchoPrintf(" RANGE %g %g", prop->left(), prop->right());
+  if (prop->hasString()) EchoPrintf(" %s", prop->string());
+  EchoPrintf("\n");
   return 0;
 }
 
 int propDefEndCB(lefrCallbackType_e c, void*, lefiUserData ud) {
   Guard(c, ud);
-  Echo("END PROPERTYDEFINITIONS\n");
+  EchoPrintf("END PROPERTYDEFINITIONS\n");
   return 0;
 }
 
 int spacingBeginCB(lefrCallbackType_e c, void*, lefiUserData ud) {
   Guard(c, ud);
-  Echo("SPACING\n");
+  EchoPrintf("SPACING\n");
   return 0;
 }
 
@@ -656,82 +654,82 @@ int spacingCB(lefrCallbackType_e c, lefiSpacing* spacing, lefiUserData ud) {
 
 int spacingEndCB(lefrCallbackType_e c, void*, lefiUserData ud) {
   Guard(c, ud);
-  Echo("END SPACING\n");
+  EchoPrintf("END SPACING\n");
   return 0;
 }
 
 int layerCB(lefrCallbackType_e c, lefiLayer* layer, lefiUserData ud) {
   Guard(c, ud);
   lefrSetCaseSensitivity(0);
-  Echo("LAYER %s\n", layer->name());
-  if (layer->hasType()) Echo("  TYPE %s ;\n", layer->type());
-  if (layer->hasPitch()) Echo("  PITCH %g ;\n", layer->pitch());
-  if (layer->hasOffset()) Echo("  OFFSET %g ;\n", layer->offset());
-  if (layer->hasWidth()) Echo("  WIDTH %g ;\n", layer->width());
-  if (layer->hasArea()) Echo("  AREA %g ;\n", layer->area());
-  if (layer->hasSlotWireWidth()) Echo("  SLOTWIREWIDTH %g ;\n", layer->slotWireWidth());
-  if (layer->hasSlotWireLength()) Echo("  SLOTWIRELENGTH %g ;\n", layer->slotWireLength());
-  if (layer->hasSlotWidth()) Echo("  SLOTWIDTH %g ;\n", layer->slotWidth());
-  if (layer->hasSlotLength()) Echo("  SLOTLENGTH %g ;\n", layer->slotLength());
-  if (layer->hasMaxAdjacentSlotSpacing()) Echo("  MAXADJACENTSLOTSPACING %g ;\n", layer->maxAdjacentSlotSpacing());
-  if (layer->hasMaxCoaxialSlotSpacing()) Echo("  MAXCOAXIALSLOTSPACING %g ;\n", layer->maxCoaxialSlotSpacing());
-  if (layer->hasMaxEdgeSlotSpacing()) Echo("  MAXEDGESLOTSPACING %g ;\n", layer->maxEdgeSlotSpacing());
-  if (layer->hasSplitWireWidth()) Echo("  SPLITWIREWIDTH %g ;\n", layer->splitWireWidth());
-  if (layer->hasMinimumDensity()) Echo("  MINIMUMDENSITY %g ;\n", layer->minimumDensity());
-  if (layer->hasMaximumDensity()) Echo("  MAXIMUMDENSITY %g ;\n", layer->maximumDensity());
+  EchoPrintf("LAYER %s\n", layer->name());
+  if (layer->hasType()) EchoPrintf("  TYPE %s ;\n", layer->type());
+  if (layer->hasPitch()) EchoPrintf("  PITCH %g ;\n", layer->pitch());
+  if (layer->hasOffset()) EchoPrintf("  OFFSET %g ;\n", layer->offset());
+  if (layer->hasWidth()) EchoPrintf("  WIDTH %g ;\n", layer->width());
+  if (layer->hasArea()) EchoPrintf("  AREA %g ;\n", layer->area());
+  if (layer->hasSlotWireWidth()) EchoPrintf("  SLOTWIREWIDTH %g ;\n", layer->slotWireWidth());
+  if (layer->hasSlotWireLength()) EchoPrintf("  SLOTWIRELENGTH %g ;\n", layer->slotWireLength());
+  if (layer->hasSlotWidth()) EchoPrintf("  SLOTWIDTH %g ;\n", layer->slotWidth());
+  if (layer->hasSlotLength()) EchoPrintf("  SLOTLENGTH %g ;\n", layer->slotLength());
+  if (layer->hasMaxAdjacentSlotSpacing()) EchoPrintf("  MAXADJACENTSLOTSPACING %g ;\n", layer->maxAdjacentSlotSpacing());
+  if (layer->hasMaxCoaxialSlotSpacing()) EchoPrintf("  MAXCOAXIALSLOTSPACING %g ;\n", layer->maxCoaxialSlotSpacing());
+  if (layer->hasMaxEdgeSlotSpacing()) EchoPrintf("  MAXEDGESLOTSPACING %g ;\n", layer->maxEdgeSlotSpacing());
+  if (layer->hasSplitWireWidth()) EchoPrintf("  SPLITWIREWIDTH %g ;\n", layer->splitWireWidth());
+  if (layer->hasMinimumDensity()) EchoPrintf("  MINIMUMDENSITY %g ;\n", layer->minimumDensity());
+  if (layer->hasMaximumDensity()) EchoPrintf("  MAXIMUMDENSITY %g ;\n", layer->maximumDensity());
   if (layer->hasDensityCheckWindow())
-    Echo("  DENSITYCHECKWINDOW %g %g ;\n", layer->densityCheckWindowLength(), layer->densityCheckWindowWidth());
-  if (layer->hasDensityCheckStep()) Echo("  DENSITYCHECKSTEP %g ;\n", layer->densityCheckStep());
-  if (layer->hasFillActiveSpacing()) Echo("  FILLACTIVESPACING %g ;\n", layer->fillActiveSpacing());
+    EchoPrintf("  DENSITYCHECKWINDOW %g %g ;\n", layer->densityCheckWindowLength(), layer->densityCheckWindowWidth());
+  if (layer->hasDensityCheckStep()) EchoPrintf("  DENSITYCHECKSTEP %g ;\n", layer->densityCheckStep());
+  if (layer->hasFillActiveSpacing()) EchoPrintf("  FILLACTIVESPACING %g ;\n", layer->fillActiveSpacing());
   if (layer->hasMinimumcut())
-    Echo("  MINIMUMCUT %g WIDTH %g ;\n", static_cast<double>(layer->minimumcut()), layer->minimumcutWidth());
+    EchoPrintf("  MINIMUMCUT %g WIDTH %g ;\n", static_cast<double>(layer->minimumcut()), layer->minimumcutWidth());
   for (int i = 0; i < layer->numSpacing(); i++) LayerSpacing(layer, i);
-  if (layer->hasCurrentDensityPoint()) Echo("  CURRENTDEN %g ;\n", layer->currentDensityPoint());
+  if (layer->hasCurrentDensityPoint()) EchoPrintf("  CURRENTDEN %g ;\n", layer->currentDensityPoint());
   if (layer->hasCurrentDensityArray())
     for (int i = 0; i < layer->numCurrentDensity(); i++)
-      Echo("  CURRENTDEN ( %g %g ) ;\n", layer->currentDensityWidth(i), layer->currentDensityValue(i));
-  if (layer->hasDirection()) Echo("  DIRECTION %s ;\n", layer->direction());
-  if (layer->hasResistance()) Echo("  RESISTANCE RPERSQ %g ;\n", layer->resistance());
-  if (layer->hasCapacitance()) Echo("  CAPACITANCE CPERSQDIST %g ;\n", layer->capacitance());
-  if (layer->hasEdgeCap()) Echo("  EDGECAPACITANCE %g ;\n", layer->edgeCap());
-  if (layer->hasHeight()) Echo("  HEIGHT %g ;\n", layer->height());
-  if (layer->hasThickness()) Echo("  THICKNESS %g ;\n", layer->thickness());
-  if (layer->hasWireExtension()) Echo("  WIREEXTENSION %g ;\n", layer->wireExtension());
-  if (layer->hasShrinkage()) Echo("  SHRINKAGE %g ;\n", layer->shrinkage());
-  if (layer->hasCapMultiplier()) Echo("  CAPMULTIPLIER %g ;\n", layer->capMultiplier());
-  if (layer->hasAntennaArea()) Echo("  ANTENNAAREAFACTOR %g ;\n", layer->antennaArea());
-  if (layer->hasAntennaLength()) Echo("  ANTENNALENGTHFACTOR %g ;\n", layer->antennaLength());
-  if (layer->hasAntennaAreaRatio()) Echo("  ANTENNAAREARATIO %g ;\n", layer->antennaAreaRatio());
-  if (layer->hasAntennaDiffAreaRatio()) Echo("  ANTENNADIFFAREARATIO %g ;\n", layer->antennaDiffAreaRatio());
+      EchoPrintf("  CURRENTDEN ( %g %g ) ;\n", layer->currentDensityWidth(i), layer->currentDensityValue(i));
+  if (layer->hasDirection()) EchoPrintf("  DIRECTION %s ;\n", layer->direction());
+  if (layer->hasResistance()) EchoPrintf("  RESISTANCE RPERSQ %g ;\n", layer->resistance());
+  if (layer->hasCapacitance()) EchoPrintf("  CAPACITANCE CPERSQDIST %g ;\n", layer->capacitance());
+  if (layer->hasEdgeCap()) EchoPrintf("  EDGECAPACITANCE %g ;\n", layer->edgeCap());
+  if (layer->hasHeight()) EchoPrintf("  HEIGHT %g ;\n", layer->height());
+  if (layer->hasThickness()) EchoPrintf("  THICKNESS %g ;\n", layer->thickness());
+  if (layer->hasWireExtension()) EchoPrintf("  WIREEXTENSION %g ;\n", layer->wireExtension());
+  if (layer->hasShrinkage()) EchoPrintf("  SHRINKAGE %g ;\n", layer->shrinkage());
+  if (layer->hasCapMultiplier()) EchoPrintf("  CAPMULTIPLIER %g ;\n", layer->capMultiplier());
+  if (layer->hasAntennaArea()) EchoPrintf("  ANTENNAAREAFACTOR %g ;\n", layer->antennaArea());
+  if (layer->hasAntennaLength()) EchoPrintf("  ANTENNALENGTHFACTOR %g ;\n", layer->antennaLength());
+  if (layer->hasAntennaAreaRatio()) EchoPrintf("  ANTENNAAREARATIO %g ;\n", layer->antennaAreaRatio());
+  if (layer->hasAntennaDiffAreaRatio()) EchoPrintf("  ANTENNADIFFAREARATIO %g ;\n", layer->antennaDiffAreaRatio());
   if (layer->hasAntennaDiffAreaRatioPWL()) Pwl("ANTENNADIFFAREARATIO", layer->antennaDiffAreaRatioPWL());
-  if (layer->hasAntennaCumAreaRatio()) Echo("  ANTENNACUMAREARATIO %g ;\n", layer->antennaCumAreaRatio());
-  if (layer->hasAntennaCumDiffAreaRatio()) Echo("  ANTENNACUMDIFFAREARATIO %g\n", layer->antennaCumDiffAreaRatio());
+  if (layer->hasAntennaCumAreaRatio()) EchoPrintf("  ANTENNACUMAREARATIO %g ;\n", layer->antennaCumAreaRatio());
+  if (layer->hasAntennaCumDiffAreaRatio()) EchoPrintf("  ANTENNACUMDIFFAREARATIO %g\n", layer->antennaCumDiffAreaRatio());
   if (layer->hasAntennaCumDiffAreaRatioPWL()) Pwl("ANTENNACUMDIFFAREARATIO", layer->antennaCumDiffAreaRatioPWL());
   if (layer->hasAntennaAreaFactor()) {
-    Echo("  ANTENNAAREAFACTOR %g ", layer->antennaAreaFactor());
-    if (layer->hasAntennaAreaFactorDUO()) Echo("  DIFFUSEONLY ");
-    Echo(";\n");
+    EchoPrintf("  ANTENNAAREAFACTOR %g ", layer->antennaAreaFactor());
+    if (layer->hasAntennaAreaFactorDUO()) EchoPrintf("  DIFFUSEONLY ");
+    EchoPrintf(";\n");
   }
-  if (layer->hasAntennaSideAreaRatio()) Echo("  ANTENNASIDEAREARATIO %g ;\n", layer->antennaSideAreaRatio());
+  if (layer->hasAntennaSideAreaRatio()) EchoPrintf("  ANTENNASIDEAREARATIO %g ;\n", layer->antennaSideAreaRatio());
   if (layer->hasAntennaDiffSideAreaRatio())
-    Echo("  ANTENNADIFFSIDEAREARATIO %g\n", layer->antennaDiffSideAreaRatio());
+    EchoPrintf("  ANTENNADIFFSIDEAREARATIO %g\n", layer->antennaDiffSideAreaRatio());
   if (layer->hasAntennaDiffSideAreaRatioPWL())
     Pwl("ANTENNADIFFSIDEAREARATIO", layer->antennaDiffSideAreaRatioPWL());
-  if (layer->hasAntennaCumSideAreaRatio()) Echo("  ANTENNACUMSIDEAREARATIO %g ;\n", layer->antennaCumSideAreaRatio());
+  if (layer->hasAntennaCumSideAreaRatio()) EchoPrintf("  ANTENNACUMSIDEAREARATIO %g ;\n", layer->antennaCumSideAreaRatio());
   if (layer->hasAntennaCumDiffSideAreaRatio())
-    Echo("  ANTENNACUMDIFFSIDEAREARATIO %g\n", layer->antennaCumDiffSideAreaRatio());
+    EchoPrintf("  ANTENNACUMDIFFSIDEAREARATIO %g\n", layer->antennaCumDiffSideAreaRatio());
   if (layer->hasAntennaCumDiffSideAreaRatioPWL())
     Pwl("ANTENNACUMDIFFSIDEAREARATIO", layer->antennaCumDiffSideAreaRatioPWL());
   if (layer->hasAntennaSideAreaFactor()) {
-    Echo("  ANTENNASIDEAREAFACTOR %g ", layer->antennaSideAreaFactor());
-    if (layer->hasAntennaSideAreaFactorDUO()) Echo("  DIFFUSEONLY ");
-    Echo(";\n");
+    EchoPrintf("  ANTENNASIDEAREAFACTOR %g ", layer->antennaSideAreaFactor());
+    if (layer->hasAntennaSideAreaFactorDUO()) EchoPrintf("  DIFFUSEONLY ");
+    EchoPrintf(";\n");
   }
   for (int i = 0; i < layer->numAccurrentDensity(); i++) CurrentDensity("ACCURRENTDENSITY", layer->accurrent(i), true);
   for (int i = 0; i < layer->numDccurrentDensity(); i++)
     CurrentDensity("DCCURRENTDENSITY", layer->dccurrent(i), false);
   PropList(*layer, "  ");
-  Echo("END %s\n", layer->name());
+  EchoPrintf("END %s\n", layer->name());
   lefrSetCaseSensitivity(1);
   return 0;
 }
@@ -745,38 +743,38 @@ int viaCB(lefrCallbackType_e c, lefiVia* via, lefiUserData ud) {
 
 int viaRuleCB(lefrCallbackType_e c, lefiViaRule* viaRule, lefiUserData ud) {
   Guard(c, ud);
-  Echo("VIARULE %s", viaRule->name());
-  Echo(viaRule->hasGenerate() ? " GENERATE\n" : "\n");
+  EchoPrintf("VIARULE %s", viaRule->name());
+  EchoPrintf(viaRule->hasGenerate() ? " GENERATE\n" : "\n");
   for (int i = 0; i < viaRule->numLayers(); i++) lefViaRuleLayer(viaRule->layer(i));
   if (viaRule->numLayers() == 2) {
-    if (viaRule->numVias() == 0) Echo("Should have via names in VIARULE.\n");
-    for (int i = 0; i < viaRule->numVias(); i++) Echo("  VIA %s ;\n", viaRule->viaName(i));
+    if (viaRule->numVias() == 0) EchoPrintf("Should have via names in VIARULE.\n");
+    for (int i = 0; i < viaRule->numVias(); i++) EchoPrintf("  VIA %s ;\n", viaRule->viaName(i));
   }
   if (viaRule->numProps() > 0) {
-    Echo("  PROPERTY ");
+    EchoPrintf("  PROPERTY ");
     for (int i = 0; i < viaRule->numProps(); i++) {
-      Echo("%s ", viaRule->propName(i));
-      if (viaRule->propValue(i)[0] != '\0') Echo("%s ", viaRule->propValue(i));
-      Echo("%s", PropTypeWord(viaRule->propType(i)));
+      EchoPrintf("%s ", viaRule->propName(i));
+      if (viaRule->propValue(i)[0] != '\0') EchoPrintf("%s ", viaRule->propValue(i));
+      EchoPrintf("%s", PropTypeWord(viaRule->propType(i)));
     }
-    Echo(";\n");
+    EchoPrintf(";\n");
   }
-  Echo("END %s\n", viaRule->name());
+  EchoPrintf("END %s\n", viaRule->name());
   return 0;
 }
 
 int nonDefaultCB(lefrCallbackType_e c, lefiNonDefault* def, lefiUserData ud) {
   Guard(c, ud);
-  Echo("NONDEFAULTRULE %s\n", def->name());
+  EchoPrintf("NONDEFAULTRULE %s\n", def->name());
   for (int i = 0; i < def->numLayers(); i++) {
-    Echo("  LAYER %s\n", def->layerName(i));
-    if (def->hasLayerWidth(i)) Echo("    WIDTH %g ;\n", def->layerWidth(i));
-    if (def->hasLayerSpacing(i)) Echo("    SPACING %g ;\n", def->layerSpacing(i));
-    if (def->hasLayerWireExtension(i)) Echo("    WIREEXTENSION %g ;\n", def->layerWireExtension(i));
-    if (def->hasLayerResistance(i)) Echo("    RESISTANCE RPERSQ %g ;\n", def->layerResistance(i));
-    if (def->hasLayerCapacitance(i)) Echo("    CAPACITANCE CPERSQDIST %g ;\n", def->layerCapacitance(i));
-    if (def->hasLayerEdgeCap(i)) Echo("    EDGECAPACITANCE %g ;\n", def->layerEdgeCap(i));
-    Echo("  END %s\n", def->layerName(i));
+    EchoPrintf("  LAYER %s\n", def->layerName(i));
+    if (def->hasLayerWidth(i)) EchoPrintf("    WIDTH %g ;\n", def->layerWidth(i));
+    if (def->hasLayerSpacing(i)) EchoPrintf("    SPACING %g ;\n", def->layerSpacing(i));
+    if (def->hasLayerWireExtension(i)) EchoPrintf("    WIREEXTENSION %g ;\n", def->layerWireExtension(i));
+    if (def->hasLayerResistance(i)) EchoPrintf("    RESISTANCE RPERSQ %g ;\n", def->layerResistance(i));
+    if (def->hasLayerCapacitance(i)) EchoPrintf("    CAPACITANCE CPERSQDIST %g ;\n", def->layerCapacitance(i));
+    if (def->hasLayerEdgeCap(i)) EchoPrintf("    EDGECAPACITANCE %g ;\n", def->layerEdgeCap(i));
+    EchoPrintf("  END %s\n", def->layerName(i));
   }
   for (int i = 0; i < def->numVias(); i++) lefVia(def->viaRule(i));
   for (int i = 0; i < def->numSpacingRules(); i++) lefSpacing(def->spacingRule(i));
@@ -785,11 +783,11 @@ int nonDefaultCB(lefrCallbackType_e c, lefiNonDefault* def, lefiUserData ud) {
 
 int siteCB(lefrCallbackType_e c, lefiSite* site, lefiUserData ud) {
   Guard(c, ud);
-  Echo("SITE %s\n", site->name());
-  if (site->hasClass()) Echo("  CLASS %s ;\n", site->siteClass());
+  EchoPrintf("SITE %s\n", site->name());
+  if (site->hasClass()) EchoPrintf("  CLASS %s ;\n", site->siteClass());
   Symmetry(site->hasXSymmetry(), site->hasYSymmetry(), site->has90Symmetry());
-  if (site->hasSize()) Echo("  SIZE %g BY %g ;\n", site->sizeX(), site->sizeY());
-  Echo("END %s\n", site->name());
+  if (site->hasSize()) EchoPrintf("  SIZE %g BY %g ;\n", site->sizeX(), site->sizeY());
+  EchoPrintf("END %s\n", site->name());
   return 0;
 }
 
@@ -813,16 +811,16 @@ int arrayCB(lefrCallbackType_e c, lefiArray* a, lefiUserData ud) {
   sites(lefwArrayCannotoccupy, a->numCannotOccupy(), &lefiArray::cannotOccupy, a);
   for (int i = 0; i < a->numTracks(); i++) {
     const lefiTrackPattern* t = a->track(i);
-    Echo("  TRACKS %s, %g DO %d STEP %g\n", t->name(), t->start(), t->numTracks(), t->space());
+    EchoPrintf("  TRACKS %s, %g DO %d STEP %g\n", t->name(), t->start(), t->numTracks(), t->space());
     if (t->numLayers() > 0) {
-      Echo("  LAYER ");
-      for (int j = 0; j < t->numLayers(); j++) Echo("%s ", t->layerName(j));
-      Echo(";\n");
+      EchoPrintf("  LAYER ");
+      for (int j = 0; j < t->numLayers(); j++) EchoPrintf("%s ", t->layerName(j));
+      EchoPrintf(";\n");
     }
   }
   for (int i = 0; i < a->numGcell(); i++) {
     const lefiGcellPattern* g = a->gcell(i);
-    Echo("  GCELLGRID %s, %g DO %d STEP %g\n", g->name(), g->start(), g->numCRs(), g->space());
+    EchoPrintf("  GCELLGRID %s, %g DO %d STEP %g\n", g->name(), g->start(), g->numCRs(), g->space());
   }
   for (int i = 0; i < a->numFloorPlans(); i++) {
     Writer(lefwStartArrayFloorplan(a->floorPlanName(i)));
@@ -848,174 +846,174 @@ int arrayEndCB(lefrCallbackType_e c, const char* name, lefiUserData ud) {
 
 int obstructionCB(lefrCallbackType_e c, lefiObstruction* obs, lefiUserData ud) {
   Guard(c, ud);
-  Echo("  OBS\n");
+  EchoPrintf("  OBS\n");
   prtGeometry(obs->geometries());
-  Echo("  END\n");
+  EchoPrintf("  END\n");
   return 0;
 }
 
 int timingCB(lefrCallbackType_e c, lefiTiming* t, lefiUserData ud) {
   Guard(c, ud);
-  Echo("TIMING\n");
-  for (int i = 0; i < t->numFromPins(); i++) Echo(" FROMPIN %s ;\n", t->fromPin(i));
-  for (int i = 0; i < t->numToPins(); i++) Echo(" TOPIN %s ;\n", t->toPin(i));
-  Echo(" RISE SLEW1 %g %g %g %g ;\n", t->riseSlewOne(), t->riseSlewTwo(), t->riseSlewThree(), t->riseSlewFour());
-  if (t->hasRiseSlew2()) Echo(" RISE SLEW2 %g %g %g ;\n", t->riseSlewFive(), t->riseSlewSix(), t->riseSlewSeven());
+  EchoPrintf("TIMING\n");
+  for (int i = 0; i < t->numFromPins(); i++) EchoPrintf(" FROMPIN %s ;\n", t->fromPin(i));
+  for (int i = 0; i < t->numToPins(); i++) EchoPrintf(" TOPIN %s ;\n", t->toPin(i));
+  EchoPrintf(" RISE SLEW1 %g %g %g %g ;\n", t->riseSlewOne(), t->riseSlewTwo(), t->riseSlewThree(), t->riseSlewFour());
+  if (t->hasRiseSlew2()) EchoPrintf(" RISE SLEW2 %g %g %g ;\n", t->riseSlewFive(), t->riseSlewSix(), t->riseSlewSeven());
   if (t->hasFallSlew())
-    Echo(" FALL SLEW1 %g %g %g %g ;\n", t->fallSlewOne(), t->fallSlewTwo(), t->fallSlewThree(), t->fallSlewFour());
-  if (t->hasFallSlew2()) Echo(" FALL SLEW2 %g %g %g ;\n", t->fallSlewFive(), t->fallSlewSix(), t->fallSlewSeven());
+    EchoPrintf(" FALL SLEW1 %g %g %g %g ;\n", t->fallSlewOne(), t->fallSlewTwo(), t->fallSlewThree(), t->fallSlewFour());
+  if (t->hasFallSlew2()) EchoPrintf(" FALL SLEW2 %g %g %g ;\n", t->fallSlewFive(), t->fallSlewSix(), t->fallSlewSeven());
   if (t->hasRiseIntrinsic()) {
-    Echo("TIMING RISE INTRINSIC %g %g ;\n", t->riseIntrinsicOne(), t->riseIntrinsicTwo());
-    Echo("TIMING RISE VARIABLE %g %g ;\n", t->riseIntrinsicThree(), t->riseIntrinsicFour());
+    EchoPrintf("TIMING RISE INTRINSIC %g %g ;\n", t->riseIntrinsicOne(), t->riseIntrinsicTwo());
+    EchoPrintf("TIMING RISE VARIABLE %g %g ;\n", t->riseIntrinsicThree(), t->riseIntrinsicFour());
   }
   if (t->hasFallIntrinsic()) {
-    Echo("TIMING FALL INTRINSIC %g %g ;\n", t->fallIntrinsicOne(), t->fallIntrinsicTwo());
-    Echo("TIMING FALL VARIABLE %g %g ;\n", t->fallIntrinsicThree(), t->fallIntrinsicFour());
+    EchoPrintf("TIMING FALL INTRINSIC %g %g ;\n", t->fallIntrinsicOne(), t->fallIntrinsicTwo());
+    EchoPrintf("TIMING FALL VARIABLE %g %g ;\n", t->fallIntrinsicThree(), t->fallIntrinsicFour());
   }
-  if (t->hasRiseRS()) Echo("TIMING RISERS %g %g ;\n", t->riseRSOne(), t->riseRSTwo());
-  if (t->hasRiseCS()) Echo("TIMING RISECS %g %g ;\n", t->riseCSOne(), t->riseCSTwo());
-  if (t->hasFallRS()) Echo("TIMING FALLRS %g %g ;\n", t->fallRSOne(), t->fallRSTwo());
-  if (t->hasFallCS()) Echo("TIMING FALLCS %g %g ;\n", t->fallCSOne(), t->fallCSTwo());
-  if (t->hasUnateness()) Echo("TIMING UNATENESS %s ;\n", t->unateness());
-  if (t->hasRiseAtt1()) Echo("TIMING RISESATT1 %g %g ;\n", t->riseAtt1One(), t->riseAtt1Two());
-  if (t->hasFallAtt1()) Echo("TIMING FALLSATT1 %g %g ;\n", t->fallAtt1One(), t->fallAtt1Two());
-  if (t->hasRiseTo()) Echo("TIMING RISET0 %g %g ;\n", t->riseToOne(), t->riseToTwo());
-  if (t->hasFallTo()) Echo("TIMING FALLT0 %g %g ;\n", t->fallToOne(), t->fallToTwo());
+  if (t->hasRiseRS()) EchoPrintf("TIMING RISERS %g %g ;\n", t->riseRSOne(), t->riseRSTwo());
+  if (t->hasRiseCS()) EchoPrintf("TIMING RISECS %g %g ;\n", t->riseCSOne(), t->riseCSTwo());
+  if (t->hasFallRS()) EchoPrintf("TIMING FALLRS %g %g ;\n", t->fallRSOne(), t->fallRSTwo());
+  if (t->hasFallCS()) EchoPrintf("TIMING FALLCS %g %g ;\n", t->fallCSOne(), t->fallCSTwo());
+  if (t->hasUnateness()) EchoPrintf("TIMING UNATENESS %s ;\n", t->unateness());
+  if (t->hasRiseAtt1()) EchoPrintf("TIMING RISESATT1 %g %g ;\n", t->riseAtt1One(), t->riseAtt1Two());
+  if (t->hasFallAtt1()) EchoPrintf("TIMING FALLSATT1 %g %g ;\n", t->fallAtt1One(), t->fallAtt1Two());
+  if (t->hasRiseTo()) EchoPrintf("TIMING RISET0 %g %g ;\n", t->riseToOne(), t->riseToTwo());
+  if (t->hasFallTo()) EchoPrintf("TIMING FALLT0 %g %g ;\n", t->fallToOne(), t->fallToTwo());
   if (t->hasSDFonePinTrigger())
-    Echo(" %s TABLEDIMENSION %g %g %g ;\n", t->SDFonePinTriggerType(), t->SDFtriggerOne(), t->SDFtriggerTwo(),
+    EchoPrintf(" %s TABLEDIMENSION %g %g %g ;\n", t->SDFonePinTriggerType(), t->SDFtriggerOne(), t->SDFtriggerTwo(),
          t->SDFtriggerThree());
   if (t->hasSDFtwoPinTrigger())
-    Echo(" %s %s %s TABLEDIMENSION %g %g %g ;\n", t->SDFtwoPinTriggerType(), t->SDFfromTrigger(), t->SDFtoTrigger(),
+    EchoPrintf(" %s %s %s TABLEDIMENSION %g %g %g ;\n", t->SDFtwoPinTriggerType(), t->SDFfromTrigger(), t->SDFtoTrigger(),
          t->SDFtriggerOne(), t->SDFtriggerTwo(), t->SDFtriggerThree());
-  Echo("END TIMING\n");
+  EchoPrintf("END TIMING\n");
   return 0;
 }
 
 int doneCB(lefrCallbackType_e c, void*, lefiUserData ud) {
   Guard(c, ud);
-  Echo("END LIBRARY\n");
+  EchoPrintf("END LIBRARY\n");
   return 0;
 }
 
 void lefVia(lefiVia* via) {
-  Echo("VIA %s ", via->name());
-  Echo(via->hasDefault() ? "DEFAULT\n" : "\n");
-  if (via->hasTopOfStack()) Echo("  TOPOFSTACKONLY\n");
+  EchoPrintf("VIA %s ", via->name());
+  EchoPrintf(via->hasDefault() ? "DEFAULT\n" : "\n");
+  if (via->hasTopOfStack()) EchoPrintf("  TOPOFSTACKONLY\n");
   if (via->hasForeign()) {
-    Echo("  FOREIGN %s ", via->foreignName());
+    EchoPrintf("  FOREIGN %s ", via->foreignName());
     if (via->hasForeignPnt()) {
-      Echo("( %g %g ) ", via->foreignX(), via->foreignY());
-      if (via->hasForeignOrient()) Echo("%s ", orientStr(via->foreignOrient()));
+      EchoPrintf("( %g %g ) ", via->foreignX(), via->foreignY());
+      if (via->hasForeignOrient()) EchoPrintf("%s ", orientStr(via->foreignOrient()));
     }
-    Echo(";\n");
+    EchoPrintf(";\n");
   }
   if (via->numProps() > 0) {
-    Echo("  PROPERTY ");
+    EchoPrintf("  PROPERTY ");
     for (int i = 0; i < via->numProps(); i++) {
-      Echo("%s ", via->propName(i));
-      if (via->propIsNumber(i)) Echo("%g ", via->propNumber(i));
-      if (via->propIsString(i)) Echo("%s ", via->propValue(i));
-      Echo("%s", PropTypeWord(via->propType(i)));
+      EchoPrintf("%s ", via->propName(i));
+      if (via->propIsNumber(i)) EchoPrintf("%g ", via->propNumber(i));
+      if (via->propIsString(i)) EchoPrintf("%s ", via->propValue(i));
+      EchoPrintf("%s", PropTypeWord(via->propType(i)));
     }
-    Echo(";\n");
+    EchoPrintf(";\n");
   }
-  if (via->hasResistance()) Echo("  RESISTANCE %g ;\n", via->resistance());
+  if (via->hasResistance()) EchoPrintf("  RESISTANCE %g ;\n", via->resistance());
   for (int i = 0; i < via->numLayers(); i++) {
-    Echo("  LAYER %s\n", via->layerName(i));
+    EchoPrintf("  LAYER %s\n", via->layerName(i));
     for (int j = 0; j < via->numRects(i); j++)
-      Echo("    RECT ( %g %g ) ( %g %g ) ;\n", via->xl(i, j), via->yl(i, j), via->xh(i, j), via->yh(i, j));
+      EchoPrintf("    RECT ( %g %g ) ( %g %g ) ;\n", via->xl(i, j), via->yl(i, j), via->xh(i, j), via->yh(i, j));
   }
-  Echo("END %s\n", via->name());
+  EchoPrintf("END %s\n", via->name());
 }
 
 void lefSpacing(lefiSpacing* spacing) {
-  Echo("  SAMENET %s %s %g ", spacing->name1(), spacing->name2(), spacing->distance());
-  if (spacing->hasStack()) Echo("STACK ");
-  Echo(";\n");
+  EchoPrintf("  SAMENET %s %s %g ", spacing->name1(), spacing->name2(), spacing->distance());
+  if (spacing->hasStack()) EchoPrintf("STACK ");
+  EchoPrintf(";\n");
 }
 
 void lefViaRuleLayer(lefiViaRuleLayer* vLayer) {
-  Echo("  LAYER %s ;\n", vLayer->name());
+  EchoPrintf("  LAYER %s ;\n", vLayer->name());
   if (vLayer->hasDirection()) {
-    if (vLayer->isHorizontal()) Echo("    DIRECTION HORIZONTAL ;\n");
-    if (vLayer->isVertical()) Echo("    DIRECTION VERTICAL ;\n");
+    if (vLayer->isHorizontal()) EchoPrintf("    DIRECTION HORIZONTAL ;\n");
+    if (vLayer->isVertical()) EchoPrintf("    DIRECTION VERTICAL ;\n");
   }
-  if (vLayer->hasWidth()) Echo("    WIDTH %g TO %g ;\n", vLayer->widthMin(), vLayer->widthMax());
-  if (vLayer->hasResistance()) Echo("    RESISTANCE %g ;\n", vLayer->resistance());
-  if (vLayer->hasOverhang()) Echo("    OVERHANG %g ;\n", vLayer->overhang());
-  if (vLayer->hasMetalOverhang()) Echo("    METALOVERHANG %g ;\n", vLayer->metalOverhang());
-  if (vLayer->hasSpacing()) Echo("    SPACING %g BY %g ;\n", vLayer->spacingStepX(), vLayer->spacingStepY());
-  if (vLayer->hasRect()) Echo("    RECT ( %g %g ) ( %g %g ) ;\n", vLayer->xl(), vLayer->yl(), vLayer->xh(), vLayer->yh());
+  if (vLayer->hasWidth()) EchoPrintf("    WIDTH %g TO %g ;\n", vLayer->widthMin(), vLayer->widthMax());
+  if (vLayer->hasResistance()) EchoPrintf("    RESISTANCE %g ;\n", vLayer->resistance());
+  if (vLayer->hasOverhang()) EchoPrintf("    OVERHANG %g ;\n", vLayer->overhang());
+  if (vLayer->hasMetalOverhang()) EchoPrintf("    METALOVERHANG %g ;\n", vLayer->metalOverhang());
+  if (vLayer->hasSpacing()) EchoPrintf("    SPACING %g BY %g ;\n", vLayer->spacingStepX(), vLayer->spacingStepY());
+  if (vLayer->hasRect()) EchoPrintf("    RECT ( %g %g ) ( %g %g ) ;\n", vLayer->xl(), vLayer->yl(), vLayer->xh(), vLayer->yh());
 }
 
 void prtGeometry(lefiGeometries* geometry) {
   for (int i = 0; i < geometry->numItems(); i++) {
     switch (geometry->itemType(i)) {
       case lefiGeomLayerE:
-        Echo("      LAYER %s ;\n", geometry->getLayer(i));
+        EchoPrintf("      LAYER %s ;\n", geometry->getLayer(i));
         break;
       case lefiGeomLayerMinSpacingE:
-        Echo("      SPACING %g ;\n", geometry->getLayerMinSpacing(i));
+        EchoPrintf("      SPACING %g ;\n", geometry->getLayerMinSpacing(i));
         break;
       case lefiGeomLayerRuleWidthE:
-        Echo("      DESIGNRULEWIDTH %g ;\n", geometry->getLayerRuleWidth(i));
+        EchoPrintf("      DESIGNRULEWIDTH %g ;\n", geometry->getLayerRuleWidth(i));
         break;
       case lefiGeomWidthE:
-        Echo("      WIDTH %g ;\n", geometry->getWidth(i));
+        EchoPrintf("      WIDTH %g ;\n", geometry->getWidth(i));
         break;
       case lefiGeomPathE: {
         const lefiGeomPath* p = geometry->getPath(i);
-        Echo("      PATH ");
+        EchoPrintf("      PATH ");
         Points(p->numPoints, p->x, p->y, true);
         break;
       }
       case lefiGeomPathIterE: {
         const lefiGeomPathIter* p = geometry->getPathIter(i);
-        Echo("      PATH ITERATED ");
+        EchoPrintf("      PATH ITERATED ");
         Points(p->numPoints, p->x, p->y, false);
         DoStep(p->xStart, p->yStart, p->xStep, p->yStep);
         break;
       }
       case lefiGeomRectE: {
         const lefiGeomRect* r = geometry->getRect(i);
-        Echo("      RECT ( %g %g ) ( %g %g ) ;\n", r->xl, r->yl, r->xh, r->yh);
+        EchoPrintf("      RECT ( %g %g ) ( %g %g ) ;\n", r->xl, r->yl, r->xh, r->yh);
         break;
       }
       case lefiGeomRectIterE: {
         const lefiGeomRectIter* r = geometry->getRectIter(i);
-        Echo("      RECT ITERATE ( %g %g ) ( %g %g )\n", r->xl, r->yl, r->xh, r->yh);
+        EchoPrintf("      RECT ITERATE ( %g %g ) ( %g %g )\n", r->xl, r->yl, r->xh, r->yh);
         DoStep(r->xStart, r->yStart, r->xStep, r->yStep);
         break;
       }
       case lefiGeomPolygonE: {
         const lefiGeomPolygon* p = geometry->getPolygon(i);
-        Echo("      POLYGON ");
+        EchoPrintf("      POLYGON ");
         Points(p->numPoints, p->x, p->y, true);
         break;
       }
       case lefiGeomPolygonIterE: {
         const lefiGeomPolygonIter* p = geometry->getPolygonIter(i);
-        Echo("      POLYGON ITERATE");
+        EchoPrintf("      POLYGON ITERATE");
         Points(p->numPoints, p->x, p->y, false);
         DoStep(p->xStart, p->yStart, p->xStep, p->yStep);
         break;
       }
       case lefiGeomViaE: {
         const lefiGeomVia* v = geometry->getVia(i);
-        Echo("      VIA ( %g %g ) %s ;\n", v->x, v->y, v->name);
+        EchoPrintf("      VIA ( %g %g ) %s ;\n", v->x, v->y, v->name);
         break;
       }
       case lefiGeomViaIterE: {
         const lefiGeomViaIter* v = geometry->getViaIter(i);
-        Echo("      VIA ITERATE ( %g %g ) %s\n", v->x, v->y, v->name);
+        EchoPrintf("      VIA ITERATE ( %g %g ) %s\n", v->x, v->y, v->name);
         DoStep(v->xStart, v->yStart, v->xStep, v->yStep);
         break;
       }
       case lefiGeomClassE:
-        Echo("CLASS %s ", geometry->getClass(i));
+        EchoPrintf("CLASS %s ", geometry->getClass(i));
         break;
       default:
-        Echo("BOGUS geometries type.\n");
+        EchoPrintf("BOGUS geometries type.\n");
         break;
     }
   }

@@ -38,6 +38,11 @@ void checkType(lefrCallbackType_e c);
 void dataError();
 // N W S E FN FW FS FE for 0..7, "BOGUS" otherwise.
 char* orientStr(int orient);
+// printf into the echo file; nothing without one.
+void EchoPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The word written after a property's value, by the low byte of its type: 'I' "INTEGER ",
+// 'N' "NUMBER ", 'Q' "QUOTESTRING ", 'R' "REAL ", 'S' "STRING ", anything else "".
+const char* PropTypeWord(char type);
 
 // Record-building callbacks.
 int macroBeginCB(lefrCallbackType_e c, const char* macroName, lefiUserData ud);

@@ -14,6 +14,17 @@
 #include <string>
 #include <vector>
 
+// A death test whose message goes to standard output: the statement runs with standard output
+// sent to standard error, which the death test matches against regex.
+#define EXPECT_EXIT_STDOUT(statement, status, regex) \
+  EXPECT_EXIT(                                       \
+      {                                              \
+        fflush(stdout);                              \
+        dup2(2, 1);                                  \
+        statement;                                   \
+      },                                             \
+      ::testing::ExitedWithCode(status), regex)
+
 namespace fptest {
 
 // A fresh directory under the system's temporary directory, removed at the end.

@@ -16,16 +16,6 @@
 
 #include "common/fp_test_util.h"
 
-// A death test whose message goes to standard output.
-#define EXPECT_EXIT_STDOUT(statement, status, regex) \
-  EXPECT_EXIT(                                       \
-      {                                              \
-        fflush(stdout);                              \
-        dup2(2, 1);                                  \
-        statement;                                   \
-      },                                             \
-      ::testing::ExitedWithCode(status), regex)
-
 namespace {
 
 char* Dup(const std::string& s) {

@@ -17,15 +17,6 @@
 #include "lefdef/fixtures.h"
 #include "lefdef/lef_import.h"
 
-#define EXPECT_EXIT_STDOUT(statement, status, regex) \
-  EXPECT_EXIT(                                       \
-      {                                              \
-        fflush(stdout);                              \
-        dup2(2, 1);                                  \
-        statement;                                   \
-      },                                             \
-      ::testing::ExitedWithCode(status), regex)
-
 namespace {
 
 using lefdeftest::DesignRecords;
