@@ -3,63 +3,26 @@
 // hops and the record files.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/globals.h"
 #include "fault/repair_fixture.h"
 #include "fault/repair_graph.h"
 #include "fault/repair_ilp.h"
 #include "fault/tables.h"
 #include "fault/variants/repair_ilp_variants.h"
 #include "tsv_fixture.h"
+#include "variant_run.h"
 
 namespace {
 
 using faulttest::Graph;
 using vartest::Lcg;
+using vartest::BuiltGraph;
+using vartest::LastBlock;
 using vartest::TsvTables;
-
-// A scratch run directory with "data/G_1", "data/G_2" and "n100-fp", circuit name "n100".
-class VariantRun {
- public:
-  VariantRun() {
-    fptest::MakeDir("n100-fp");
-    strcpy(infile, "n100");
-  }
-  std::string Read(const std::string& name) const { return run_.Read(name); }
-  bool Exists(const std::string& name) const { return run_.Exists(name); }
-  // Writes g as "data/G_1/G_1.txt" with the given Flow.
-  void PutWithFlow(const Graph& g, int flow) {
-    RepairGraphHeader h;
-    h.layer = g.layer;
-    h.group_id = g.group;
-    h.ftsv_num = g.F;
-    h.stsv_num = g.S;
-    h.flow = flow;
-    ASSERT_EQ(WriteRepairGraph("data/G_1/G_1.txt", kRepairGraphWithFlow, h, g.edges), 0);
-    graphnum = 1;
-  }
-  void Put(const Graph& g) { run_.Put(g); }
-
- private:
-  faulttest::RunDir run_;
-};
-
-// The text after the last "\n\n\n" of a flow file.
-std::string LastBlock(const std::string& text) {
-  const std::size_t at = text.rfind("\n\n\n");
-  return at == std::string::npos ? "<none>" : text.substr(at + 3);
-}
-
-// The group graph that the last builder left in OriedgeData, as a file graph.
-Graph BuiltGraph(int P, int Q) {
-  Graph g{P, Q, {}};
-  for (const tagEDGEVEK& e : OriedgeData) g.edges.push_back({e.source, e.end});
-  return g;
-}
+using vartest::VariantRun;
 
 TEST(IlpVariants, GroupSolverEqualsTheFileSolver) {
   Lcg rng{2024};
