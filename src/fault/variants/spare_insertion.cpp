@@ -80,17 +80,28 @@ int TruncatedCost(double v) {
   return static_cast<int>(v);
 }
 
-// The group's functional TSVs on the layer (members that are not there are skipped), or false
-// when the spare or the group does not exist.
-bool SpareAndMembers(int layer, int sid, int gid, Point* spare, std::vector<const SIGVIA*>* members) {
+// The sum of term(t, spare position) over the members t of group gid that are on the layer,
+// or 0 when the spare or the group does not exist.
+template <class Term>
+double SumOverMembers(int layer, int sid, int gid, Term term) {
   const SIGSTSV* s = StsvAt(layer, sid);
   const std::vector<int>* list = GroupMembers(gid);
-  if (s == nullptr || list == nullptr) return false;
-  *spare = At(s);
-  members->clear();
+  if (s == nullptr || list == nullptr) return 0.0;
+  double sum = 0.0;
   for (int i : *list)
-    if (const SIGVIA* t = FtsvAt(layer, i)) members->push_back(t);
-  return true;
+    if (const SIGVIA* t = FtsvAt(layer, i)) sum += term(t, At(s));
+  return sum;
+}
+
+// The same with term(n, t, spare position) over the members' sub-nets that are there.
+template <class Term>
+double SumOverSubNets(int layer, int sid, int gid, Term term) {
+  return SumOverMembers(layer, sid, gid, [&term](const SIGVIA* t, Point s) {
+    double sum = 0.0;
+    for (const SubNet& n : SubNets(t))
+      if (n.net != nullptr) sum += term(n, t, s);
+    return sum;
+  });
 }
 
 double YieldOf(int g) {
@@ -102,45 +113,26 @@ double YieldOf(int g) {
 }  // namespace
 
 int CalEdgeCostVek(int layer, int sid, int gid) {
-  Point s;
-  std::vector<const SIGVIA*> members;
-  if (!SpareAndMembers(layer, sid, gid, &s, &members)) return 0;
-  double sum = 0.0;
-  for (const SIGVIA* t : members) {
+  const double sum = SumOverMembers(layer, sid, gid, [](const SIGVIA* t, Point s) {
     const double d = WireWith(t, s);
-    sum += d * d;
-  }
+    return d * d;
+  });
   return TruncatedCost(sum / 1000.0);
 }
 
 int CalEdgeCostVek1(int layer, int sid, int gid) {
-  Point s;
-  std::vector<const SIGVIA*> members;
-  if (!SpareAndMembers(layer, sid, gid, &s, &members)) return 0;
-  double sum = 0.0;
-  for (const SIGVIA* t : members)
-    for (const SubNet& n : SubNets(t)) {
-      if (n.net == nullptr) continue;
-      Box b = PinBox(n.net);
-      if (const SIGVIA* v = ViaOf(n.net, 0)) b.Add(At(v));
-      const double inc = b.HpwlWith(s) - b.HpwlWith(At(t));
-      if (inc > 0) sum += inc;
-    }
-  return TruncatedCost(sum);
+  return TruncatedCost(SumOverSubNets(layer, sid, gid, [](const SubNet& n, const SIGVIA* t, Point s) {
+    Box b = PinBox(n.net);
+    if (const SIGVIA* v = ViaOf(n.net, 0)) b.Add(At(v));
+    return std::max(0.0, b.HpwlWith(s) - b.HpwlWith(At(t)));
+  }));
 }
 
 int CalEdgeCostVekTest(int layer, int sid, int gid) {
-  Point s;
-  std::vector<const SIGVIA*> members;
-  if (!SpareAndMembers(layer, sid, gid, &s, &members)) return 0;
-  double sum = 0.0;
-  for (const SIGVIA* t : members)
-    for (const SubNet& n : SubNets(t)) {
-      if (n.net == nullptr) continue;
-      const Box b = PinBox(n.net);
-      sum += std::fabs(b.HpwlWith(s) - b.HpwlWith(At(t)));
-    }
-  return TruncatedCost(sum);
+  return TruncatedCost(SumOverSubNets(layer, sid, gid, [](const SubNet& n, const SIGVIA* t, Point s) {
+    const Box b = PinBox(n.net);
+    return std::fabs(b.HpwlWith(s) - b.HpwlWith(At(t)));
+  }));
 }
 
 double Wire_Increment(int layer, int gid) {
