@@ -20,16 +20,15 @@ TEST(ExampleGraph, BothSolversRepairEveryTsv) {
   const int heuristic = solve_heuristic_e2();
   EXPECT_GE(heuristic, exact);
 
-  RepairGraphHeader h;
-  ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
-  const faulttest::Graph g{h.ftsv_num, h.stsv_num, {}};
+  ASSERT_TRUE(run.Reload());
+  const faulttest::Graph g{run.header().ftsv_num, run.header().stsv_num, {}};
   EXPECT_EQ(faulttest::CheckPathsAndDegree(g, faulttest::LastFlowBlock(run.Read("data/ILP_Flow.txt"))), exact);
   const RepairPaths paths = faulttest::LastHeuristicPaths(run.Read("data/Heu_Flow.txt"), g.F, g.S);
   EXPECT_EQ(faulttest::CheckHeuristicPaths(g.F, g.S, paths), heuristic);
   for (const auto& per_ftsv : paths)
     for (const auto& p : per_ftsv) EXPECT_FALSE(p.empty());
   ASSERT_EQ(HeuristicUseStsv.size(), 1u);
-  EXPECT_EQ(HeuristicUseStsv[0], h.stsv_num);
+  EXPECT_EQ(HeuristicUseStsv[0], g.S);
   FreeRepairGraphMatrices();
 }
 

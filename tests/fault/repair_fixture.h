@@ -69,12 +69,21 @@ class RunDir {
     graphnum = number;
   }
   void Put(const Graph& g, int number = 1) { Put(GraphText(g), number); }
+  // Writes graph g as file 1 and loads and splits it (header in header()); false on failure.
+  bool Load(const Graph& g) {
+    Put(g);
+    return ReadRepairGraph(kRepairGraphPlain, &header_) == 0;
+  }
+  // Loads and splits the current graph file again.
+  bool Reload() { return ReadRepairGraph(kRepairGraphPlain, &header_) == 0; }
+  const RepairGraphHeader& header() const { return header_; }
   std::string Read(const std::string& name) const { return fptest::ReadFile(name); }
   bool Exists(const std::string& name) const { return fptest::FileExists(name); }
 
  private:
   fptest::ScratchDir dir_;
   fptest::InDir in_;
+  RepairGraphHeader header_;
 };
 
 // The exact optimum by exhaustive search, independent of the solver: every FTSV picks one simple

@@ -148,8 +148,7 @@ TEST(RepairHeuristic, RandomGraphsAgainstTheExactSolver) {
     RunDir run;
     run.Put(g);
     const int degree = solve_heuristic_e2();
-    RepairGraphHeader h;
-    ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+    ASSERT_TRUE(run.Reload());
     const RepairPaths paths = LastHeuristicPaths(run.Read("data/Heu_Flow.txt"), F, S);
     EXPECT_EQ(CheckHeuristicPaths(F, S, paths), degree) << faulttest::GraphText(g);
     EXPECT_EQ(RepairUsedSpares(paths, S), HeuristicUseStsv[0]);
@@ -178,9 +177,7 @@ TEST(RepairHeuristic, BestPathsAreKeptWhenALaterIterationIsWorse) {
     ResetRandomState();
     init_genrand(n);
     RunDir run;
-    run.Put(g);
-    RepairGraphHeader h;
-    ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+    ASSERT_TRUE(run.Load(g));
     RepairRouter router(F, S, edgeData, RepairRouteRule{S, 1});
     std::vector<int> order;
     for (int i = 0; i < F; ++i) order.push_back(i);
@@ -197,9 +194,7 @@ TEST(RepairHeuristic, BestPathsAreKeptWhenALaterIterationIsWorse) {
 TEST(RepairHeuristic, RouterRipUpRestoresTheOthers) {
   ResetFaultState();
   RunDir run;
-  run.Put(faulttest::ChainGraph());
-  RepairGraphHeader h;
-  ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+  ASSERT_TRUE(run.Load(faulttest::ChainGraph()));
   RepairRouter router(2, 1, edgeData, RepairRouteRule{1, 10});
   router.Route(0);
   router.Route(1);

@@ -26,9 +26,7 @@ TEST(RepairIlp, ModelDimensionsFollowTheFormulas) {
   RunDir run;
   for (const Graph& g : {faulttest::ChainGraph(), faulttest::StarGraph(), faulttest::BipartiteGraph(),
                          Graph{4, 2, {}}, Graph{1, 0, {{0, 0}}}}) {
-    run.Put(g);
-    RepairGraphHeader h;
-    ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+    ASSERT_TRUE(run.Load(g));
     const long long F = g.F, S = g.S, E = EdgeNum;
     const MipModel m = BuildRepairIlpModel(g.F, g.S, edgeData);
     const long long rows = 2 * F * S * (F + S) + F * (F + S) + E * F * S + E + 2 * (F + S);
@@ -49,9 +47,7 @@ TEST(RepairIlp, ModelDimensionsFollowTheFormulas) {
 TEST(RepairIlp, ChainModelLayout) {
   ResetFaultState();
   RunDir run;
-  run.Put(faulttest::ChainGraph());
-  RepairGraphHeader h;
-  ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+  ASSERT_TRUE(run.Load(faulttest::ChainGraph()));
   const MipModel m = BuildRepairIlpModel(2, 1, edgeData);  // E = 6, 6 nodes
   EXPECT_EQ(m.num_cols(), 19);
   EXPECT_EQ(m.num_rows(), 42);
@@ -114,8 +110,7 @@ TEST(RepairIlp, HandMadeGraphsGiveTheWorkedOptimum) {
     EXPECT_EQ(faulttest::ExhaustiveDegree(c.g), c.degree) << c.name;
     EXPECT_EQ(solve_ILP_e2(), c.degree) << c.name;
     if (c.g.S > 0) {
-      RepairGraphHeader h;
-      ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+      ASSERT_TRUE(run.Reload());
       EXPECT_EQ(CheckPathsAndDegree(c.g, LastFlowBlock(run.Read("data/ILP_Flow.txt"))), c.degree) << c.name;
     }
   }
@@ -201,8 +196,7 @@ TEST(RepairIlp, RandomGraphsMatchTheExhaustiveOptimum) {
       continue;
     }
     ++feasible;
-    RepairGraphHeader h;
-    ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+    ASSERT_TRUE(run.Reload());
     EXPECT_EQ(CheckPathsAndDegree(g, LastFlowBlock(run.Read("data/ILP_Flow.txt"))), want) << faulttest::GraphText(g);
   }
   EXPECT_GT(feasible, 10);
@@ -214,9 +208,7 @@ TEST(RepairIlp, DecodeSkipsACycleThroughTheOwnSplitEdge) {
   // 3 -> 0 -> 3 beside FTSV 0's path 3 -> 2 -> 5; the decoded path leaves the cycle out.
   ResetFaultState();
   RunDir run;
-  run.Put(Graph{2, 1, {{0, 2}, {0, 0}, {1, 2}}});
-  RepairGraphHeader h;
-  ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
+  ASSERT_TRUE(run.Load(Graph{2, 1, {{0, 2}, {0, 0}, {1, 2}}}));
   // Split edges: 0 (0->3), 1 (1->4), 2 (2->5); shift: 3 (3->0), 4 (3->2), 5 (4->2). E = 6.
   const int E = EdgeNum;
   ASSERT_EQ(E, 6);
