@@ -4,7 +4,7 @@
 // solved as solve_ILP_e2 does (with a time limit of the bench's choosing instead of one hour),
 // then solve_heuristic_e2 runs on the same file; times are CPU seconds.
 //
-//   repair_bench [--limit SECONDS] [--graphs N] [--max-f F]
+//   repair_bench [--limit SECONDS] [--graphs N] [--min-f F] [--max-f F]
 //   repair_bench --example PATH   writes the example repair graph of the bundled run to PATH
 #include <unistd.h>
 
@@ -40,7 +40,7 @@ std::vector<std::pair<int, int>> Generate(int F, int S, int percent, unsigned se
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 struct Row {
-  int graphs = 0, feasible = 0, limit_hits = 0;
+  int graphs = 0, feasible = 0, infeasible = 0, unsolved = 0, limit_hits = 0;
   double edges = 0, exact_deg = 0, exact_time = 0, exact_max = 0, heu_deg = 0, heu_time = 0;
   int gap0 = 0, gap1 = 0, gap_more = 0;  // heuristic - exact over the graphs solved to optimality
 };
@@ -70,11 +70,12 @@ int WriteExample(const char* path) {
 
 int main(int argc, char** argv) {
   double limit = 60.0;
-  int graphs = 3, max_f = 12;
+  int graphs = 3, min_f = 2, max_f = 12;
   for (int a = 1; a < argc; ++a) {
     if (!strcmp(argv[a], "--example") && a + 1 < argc) return WriteExample(argv[a + 1]);
     if (!strcmp(argv[a], "--limit") && a + 1 < argc) limit = atof(argv[++a]);
     else if (!strcmp(argv[a], "--graphs") && a + 1 < argc) graphs = atoi(argv[++a]);
+    else if (!strcmp(argv[a], "--min-f") && a + 1 < argc) min_f = atoi(argv[++a]);
     else if (!strcmp(argv[a], "--max-f") && a + 1 < argc) max_f = atoi(argv[++a]);
   }
   char dir[] = "/tmp/repair_bench.XXXXXX";
@@ -85,12 +86,15 @@ int main(int argc, char** argv) {
   if (system("mkdir -p data/G_2") != 0) return 1;
 
   printf("Exact (GLPK, time limit %.0f s) against heuristic repair solver, %d graphs per row;\n", limit, graphs);
-  printf("degrees and times are means over the graphs the exact solver found feasible, times in CPU s.\n\n");
-  printf("| F | S | density %% | file edges | feasible | exact Degree | exact s (max) | limit hits | "
-         "heuristic Degree | heuristic s | gap 0 / 1 / >1 |\n");
+  printf("solved / infeasible / unsolved: the exact solver found a solution, proved there is none, or\n");
+  printf("reached the limit without one; degrees and times are means over the solved graphs (CPU s);\n");
+  printf("limit hits: solved graphs whose optimum was not proven; gap: heuristic - exact Degree\n");
+  printf("over the graphs solved to optimality.\n\n");
+  printf("| F | S | density %% | file edges | solved / infeasible / unsolved | exact Degree | exact s (max) | "
+         "limit hits | heuristic Degree | heuristic s | gap 0 / 1 / >1 |\n");
   printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   fflush(stdout);
-  for (int F = 2; F <= max_f; F += 2)
+  for (int F = min_f; F <= max_f; F += 2)
     for (int S = 1; S <= 4; ++S)
       for (int percent : {30, 60, 90}) {
         Row r;
@@ -115,7 +119,11 @@ int main(int argc, char** argv) {
           const MipSolution sol = SolveMip(BuildRepairIlpModel(F, S, edgeData), control);
           FreeRepairGraphMatrices();
           const double exact_time = CpuSeconds() - t0;
-          if (sol.outcome != kMipOptimal && sol.outcome != kMipFeasible) continue;
+          if (sol.outcome != kMipOptimal && sol.outcome != kMipFeasible) {
+            if (sol.infeasible) ++r.infeasible;
+            else ++r.unsolved;
+            continue;
+          }
           const int exact = static_cast<int>(sol.objective);
 
           init_genrand(seed);
@@ -139,9 +147,15 @@ int main(int argc, char** argv) {
           }
         }
         const double m = r.feasible > 0 ? r.feasible : 1;
-        printf("| %d | %d | %d | %.1f | %d/%d | %.2f | %.3f (%.3f) | %d | %.2f | %.4f | %d / %d / %d |\n", F, S,
-               percent, r.edges / r.graphs, r.feasible, r.graphs, r.exact_deg / m, r.exact_time / m, r.exact_max,
-               r.limit_hits, r.heu_deg / m, r.heu_time / m, r.gap0, r.gap1, r.gap_more);
+        if (r.feasible == 0) {
+          printf("| %d | %d | %d | %.1f | 0 / %d / %d | - | - | - | - | - | - |\n", F, S, percent, r.edges / r.graphs,
+                 r.infeasible, r.unsolved);
+        } else {
+          printf("| %d | %d | %d | %.1f | %d / %d / %d | %.2f | %.3f (%.3f) | %d | %.2f | %.4f | %d / %d / %d |\n", F,
+                 S, percent, r.edges / r.graphs, r.feasible, r.infeasible, r.unsolved, r.exact_deg / m,
+                 r.exact_time / m, r.exact_max, r.limit_hits, r.heu_deg / m, r.heu_time / m, r.gap0, r.gap1,
+                 r.gap_more);
+        }
         fflush(stdout);
       }
   std::string cleanup = std::string("rm -rf '") + dir + "'";

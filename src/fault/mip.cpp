@@ -56,6 +56,7 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
     for (int c = 1; c <= model.num_cols(); ++c) s.value[static_cast<std::size_t>(c)] = glp_mip_col_val(lp, c);
   } else {
     s.outcome = kMipNoSolution;
+    s.infeasible = s.mip_status == GLP_NOFEAS;
   }
   glp_delete_prob(lp);
   return s;

@@ -63,6 +63,7 @@ struct MipSolution {
   MipOutcome outcome = kMipNotSolved;
   int intopt_code = 0;        // glp_intopt's return code
   int mip_status = 0;         // glp_mip_status afterwards
+  bool infeasible = false;    // GLPK proved that the model has no integer solution
   double objective = 0.0;     // glp_mip_obj_val (meaningful with a solution)
   std::vector<double> value;  // [c]: glp_mip_col_val, index 0 unused (empty without a solution)
 };
