@@ -148,6 +148,12 @@ TEST(RepairIlp, InfeasibleGraphRecordsDegreeMinusOne) {
   EXPECT_NE(out.find("ILP: no integer solution"), std::string::npos) << out;
   EXPECT_EQ(run.Read("data/ILP_data.txt"), "Layer:1, GroupId:0, FtsvNum:2, StvsNum:2, EdgeNum:3, Degree:-1, ");
   EXPECT_TRUE(RepairDataRecordWritten());  // the record waits for its time
+  ASSERT_TRUE(run.Reload());
+  const MipSolution sol = SolveMip(BuildRepairIlpModel(2, 2, edgeData), MipControl());
+  EXPECT_EQ(sol.outcome, kMipNoSolution);
+  EXPECT_TRUE(sol.infeasible);
+  EXPECT_TRUE(sol.value.empty());
+  FreeRepairGraphMatrices();
   EXPECT_EQ(run.Read("data/ILP_Flow.txt"), "\n\n\n");
   // No shift edges at all: every FTSV lacks its paths.
   run.Put(Graph{2, 1, {}});
