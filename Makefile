@@ -1,4 +1,4 @@
-# make run  - set up, build (Release) and floorplan the bundled example in a fresh scratch directory
+# make run  - set up, build (Release) and run the bundled example (floorplan, vias, repair) in a fresh scratch directory
 # make test - set up, build and run every test
 # make bench - build the benchmarks (results printed by each benchmark program)
 BUILD ?= build
@@ -17,11 +17,14 @@ build: setup
 	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
 
 run: build
-	@rm -rf $(RUNDIR) && mkdir -p $(RUNDIR)/n100-fp $(RUNDIR)/data
+	@rm -rf $(RUNDIR) && mkdir -p $(RUNDIR)/n100-fp $(RUNDIR)/data/G_2
 	@cp -r examples/. $(RUNDIR)/
 	@cd $(RUNDIR) && $(CURDIR)/$(BUILD)/floorplanner
 	@echo
-	@echo "Outputs are in $(RUNDIR): the result table n100_*.txt there; the gnuplot scripts n100_layer_<tier>.plt (one per tier; view with: gnuplot $(RUNDIR)/n100-fp/n100_layer_0.plt) and the block boxes cell.dat in $(RUNDIR)/n100-fp."
+	@echo "Results in $(RUNDIR):"
+	@echo "  floorplan: n100-fp/n100_layer_<tier>.plt (gnuplot $(RUNDIR)/n100-fp/n100_layer_0.plt), n100-fp/cell.dat, n100_1.00.txt"
+	@echo "  vias:      via_assignment.txt, vp_table1.txt, via_rt.txt, n100-fp/n100_0.0001_1.txt (fault-tolerance log)"
+	@echo "  repair:    data/ILP_data.txt, data/ILP_Flow.txt (exact), data/Heu_data.txt, data/Heu_Flow.txt (heuristic)"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
