@@ -21,6 +21,16 @@ double ngap_h = 0, ngap_v = 0, optngap = 0, optngap_h = 0, optngap_v = 0;
 
 double size_expand = 3.0;
 
+void FitChipToPacking(BLOCK* p_design, double w, double h) {
+  if (w / shape_h > 1 || h / shape_v > 1) {
+    p_design->w = w;
+    p_design->h = h;
+  } else {
+    p_design->w = shape_h;
+    p_design->h = shape_v;
+  }
+}
+
 void ResetGlobals() {
   blka = nullptr;
   pada = nullptr;

@@ -37,6 +37,10 @@ extern double size_expand;
   _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wshadow\"")
 #define FP_PARAMS_NAMED_AS_GLOBALS_END _Pragma("GCC diagnostic pop")
 
+// The chip after a packing of w x h: the packing where it exceeds the fixed outline
+// (shape_h x shape_v) in either direction, else the outline. Sets p_design's w and h.
+void FitChipToPacking(BLOCK* p_design, double w, double h);
+
 // Puts every variable above back to its start-of-run value (for tests that run several
 // set-ups in one process). Frees nothing.
 void ResetGlobals();

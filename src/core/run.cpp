@@ -211,13 +211,7 @@ void RunFloorplan(BLOCK* p_design, BLOCKCLASS* /*p_design_lib*/, NORMPARA* p_nor
   // Hand-over to via planning: repack, fix every block's tier and the chip size.
   CalCoords(blka, p_dualseq, 0, p_llists, p_btree, p_rtree, ldt_pred_v, ldt_pred_h, &mxdstva, &mxdstha);
   for (int i = 1; i <= n; i++) blka[i]->tier = p_dualseq->tier[i];
-  if (mxdstha / shape_h > 1 || mxdstva / shape_v > 1) {
-    p_design->w = mxdstha;
-    p_design->h = mxdstva;
-  } else {
-    p_design->w = shape_h;
-    p_design->h = shape_v;
-  }
+  FitChipToPacking(p_design, mxdstha, mxdstva);
   printf("\nBegin inter-layer via planning......\n");
 }
 

@@ -80,6 +80,22 @@ void SweepDown(const WsSearch& s, const SweepFronts& f, int start, int lower, in
   });
 }
 
+// Where the walks along ms from block nd (0: from the head) leave tier pt's run: the first block
+// after it (0 at the end) and, for a block nd, the last block before it (0 at the head).
+struct TierRunStops {
+  int after, before;
+};
+
+TierRunStops WalkTierRun(const DualSeq* q, int nd, int pt) {
+  TierRunStops stop{q->ms[nd], 0};
+  while (stop.after != 0 && q->tier[stop.after] == pt) stop.after = q->ms[stop.after];
+  if (nd != 0) {
+    stop.before = q->r_ms[nd];
+    while (stop.before != 0 && q->tier[stop.before] == pt) stop.before = q->r_ms[stop.before];
+  }
+  return stop;
+}
+
 // The forward fronts emptied for a new tier: level 0 at distance 0 linked straight to the end,
 // both level trees cleared.
 void EmptyForwardFronts(LevelList* L) {
@@ -107,14 +123,11 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   // after the block of the tier before (the head when no tier lies before).
   int step_bgn = 1, step_end = s.len, c = 0;
   if (tier_no >= 2) {
-    int x = q->ms[lva_nd];
-    while (x != 0 && q->tier[x] == ptier) x = q->ms[x];
-    if (x != 0) step_end = MinI(step_end, q->pms[x] - 1);
-    if (lva_nd != 0) {
-      x = q->r_ms[lva_nd];
-      while (x != 0 && q->tier[x] == ptier) x = q->r_ms[x];
-      if (x != 0) step_bgn = MaxI(1, q->pms[x]);
-      if (tier_change == 1 && x != 0) c = q->pms[x];
+    const TierRunStops stop = WalkTierRun(q, lva_nd, ptier);
+    if (stop.after != 0) step_end = MinI(step_end, q->pms[stop.after] - 1);
+    if (stop.before != 0) {
+      step_bgn = MaxI(1, q->pms[stop.before]);
+      if (tier_change == 1) c = q->pms[stop.before];
     }
   }
 
@@ -138,14 +151,9 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   // The ms positions of the last (ub) and the first (first) block of the tier's run.
   int ub = len + 1, first = 0;
   if (tier_no >= 2) {
-    int x = q->ms[lva_nd];
-    while (x != 0 && q->tier[x] == ptier) x = q->ms[x];
-    ub = q->pms[q->r_ms[x]];
-    if (lva_nd != 0) {
-      x = q->r_ms[lva_nd];
-      while (x != 0 && q->tier[x] == ptier) x = q->r_ms[x];
-      first = q->pms[q->ms[x]];
-    }
+    const TierRunStops stop = WalkTierRun(q, lva_nd, ptier);
+    ub = q->pms[q->r_ms[stop.after]];
+    if (lva_nd != 0) first = q->pms[q->ms[stop.before]];
   }
 
   // Upward from the block's level, over every interval whose fronts changed: the block's level
@@ -269,12 +277,5 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   SetCellPos(mxdsth, mxdstv, 0, blka, pada, q, L, p_normp);
   for (int i = 1; i <= ndmaxvek; ++i) nmate[i] = ndmaxvek + 1 - i;
   SetNetLength(blka, neta, pada, 1, p_param);
-
-  if (mxdsth / shape_h > 1 || mxdstv / shape_v > 1) {
-    design->w = mxdsth;
-    design->h = mxdstv;
-  } else {
-    design->w = shape_h;
-    design->h = shape_v;
-  }
+  FitChipToPacking(design, mxdsth, mxdstv);
 }
