@@ -24,10 +24,20 @@
 #include "via/whitespace.h"
 
 ViaFloorplanWriter via_floorplan_writer = nullptr;
+void (*via_planning_step_observer)(const char* step) = nullptr;
 
-void ResetViaPlanningState() { via_floorplan_writer = nullptr; }
+void ResetViaPlanningState() {
+  via_floorplan_writer = nullptr;
+  via_planning_step_observer = nullptr;
+}
 
 namespace {
+
+// The step in work, named in an error message and told to the observer.
+void Enter(const char*& step, const char* name) {
+  step = name;
+  if (via_planning_step_observer != nullptr) via_planning_step_observer(name);
+}
 
 const char kVpTableHeader[] =
     "net; via; grid_size; MLlowerbound; MLLR; time; netbynet; time; layerbylayer; time; lowerbound; LR; time;\n";
@@ -130,7 +140,7 @@ void CheckViaCapacity(const ViaBuild& vb, int tiers) {
 // The TSV groups of via layer 1 and what the repair solvers store per group, then both solvers
 // on the repair graph, each data record completed with the solver's CPU seconds.
 void RepairLayerOne(FaultLog& log, FPPARAMETERS* p_param, const char*& step) {
-  step = "grouping the TSVs of layer 1";
+  Enter(step, "grouping the TSVs of layer 1");
   GroupStsvCand[1].clear();
   GroupYield[1].clear();
   GroupInsertStsv[1].clear();
@@ -169,12 +179,12 @@ void RepairLayerOne(FaultLog& log, FPPARAMETERS* p_param, const char*& step) {
   }
   fclose(fp);
 
-  step = "solving the repair graph exactly";
+  Enter(step, "solving the repair graph exactly");
   long t0 = GetCpuTime();
   solve_ILP_e2();
   if (RepairDataRecordWritten())
     AppendRecord("data/ILP_data.txt", "a+", "Time:%lf\n", (GetCpuTime() - t0) / 1000.0);
-  step = "solving the repair graph heuristically";
+  Enter(step, "solving the repair graph heuristically");
   t0 = GetCpuTime();
   solve_heuristic_e2();
   if (RepairDataRecordWritten())
@@ -184,7 +194,7 @@ void RepairLayerOne(FaultLog& log, FPPARAMETERS* p_param, const char*& step) {
 void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp, BLOCK** blocks, PIN** pads,
               NET** nets, DualSeq* q, InsPtCands* ip, LevelList* L, const char*& step) {
   // The floorplan as packed, blocks at their lower-left corners, pins placed.
-  step = "building the via grid and the via lists";
+  Enter(step, "building the via grid and the via lists");
   CalCoords(blocks, q, 0, L, p_btree, p_rtree, ldt_pred_v, ldt_pred_h, &mxdstv, &mxdsth);
   SetCellPos(mxdsth, mxdstv, 0, blocks, pads, q, L, p_normp);
   SetNetLength(blocks, nets, pads, 1, p_param);
@@ -197,7 +207,7 @@ void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp
   AppendRecord("vp_table1.txt", "a+", "%dx%d; ", vb.gdim.grid_x, vb.gdim.grid_y);
   ReportSetup(vb.gdim, p_param, p_normp);
 
-  step = "inserting white space";
+  Enter(step, "inserting white space");
   SetExpectedValueForGridVia(vb.nets, vb.grid, &vb.gdim, tiers);
   CalCoords(blocks, q, 0, L, p_btree, p_rtree, ldt_pred_v, ldt_pred_h, &mxdstv, &mxdsth);
   const int blocks_before = design->blk_no;
@@ -215,11 +225,11 @@ void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp
     printf("\n%d\n", 1);
   }
 
-  step = "assigning the vias";
+  Enter(step, "assigning the vias");
   const int placed =
       SignalViaAssignment(vb.layervia, vb.la_sv_num, vb.la_cap.data(), tiers, vb.grid, &vb.gdim, design->p_inet);
 
-  step = "computing the defect model and the candidate spares";
+  Enter(step, "computing the defect model and the candidate spares");
   cal_defect_probability();
   ConstructFtsvEdge();
   MaxStsvPro.assign(static_cast<size_t>(tiers), 0.0);
@@ -240,7 +250,7 @@ void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp
 
   if (tiers >= 2) RepairLayerOne(log, p_param, step);
 
-  step = "writing the via-planning records";
+  Enter(step, "writing the via-planning records");
   snprintf(name, sizeof name, "%s-fp/%s_ILP_data.txt", infile, infile);
   AppendRecord(name, "a+", "\n\n");
   snprintf(name, sizeof name, "%s-fp/%s_Heu_data.txt", infile, infile);
@@ -277,6 +287,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   const char* step = "starting via planning";
   try {
     PlanVias(p_blk_head, tier_no, p_param, p_normp, blka, pada, neta, p_dualseq, p_ipcands, p_llists, step);
+    if (via_planning_step_observer != nullptr) via_planning_step_observer(nullptr);
   } catch (const std::bad_alloc&) {
     printf("Error: via planning ran out of memory while %s\n", step);
     exit(1);

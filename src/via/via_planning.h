@@ -33,13 +33,22 @@ typedef int (*ViaFloorplanWriter)(char* infile, int fin, BLOCK** blka, NET** net
                                   FPPARAMETERS* p_param, int itr_lmt);
 extern ViaFloorplanWriter via_floorplan_writer;
 
+// Told the name of every step of the driver as it begins, and null when the driver is done
+// (benchmarks time the steps with it); unset (null) by default. The steps: "building the via
+// grid and the via lists" (with the capacity test and the set-up records), "inserting white
+// space" (expected demand, the pass, the floorplan written again, the rebuild), "assigning the
+// vias", "computing the defect model and the candidate spares", "grouping the TSVs of layer 1",
+// "solving the repair graph exactly", "solving the repair graph heuristically", "writing the
+// via-planning records" (the appends, yield, wire length, freeing).
+extern void (*via_planning_step_observer)(const char* step);
+
 // p_blk_head is the design record (w and h the chip, p_inet the nets, p_blk the blocks); the
 // others are the run's index arrays and work areas. The defect parameters (defect_pro,
 // cluster_coef, Ngs, Target_Yield of signalvia.h) must be set.
 void SignalViaPlanning(BLOCK* p_blk_head, int tier_no, FPPARAMETERS* p_param, NORMPARA* p_normp, BLOCK** blka,
                        PIN** pada, NET** neta, DualSeq* p_dualseq, InsPtCands* p_ipcands, LevelList* p_llists);
 
-// The writer hook back to unset (tests).
+// The writer hook and the step observer back to unset (tests).
 void ResetViaPlanningState();
 
 #endif

@@ -34,8 +34,8 @@ inline std::string FastPrm(int tiers, int iterations) {
 
 // Reads "n100" and "fl.prm" of the working directory and floorplans with the given seed (also
 // the partitioner's, through FLOORPLANNER_SEED); the program's output is swallowed. Returns the
-// design record (blka[0]).
-inline BLOCK* FloorplanInProcess(unsigned long seed, FPPARAMETERS* prm) {
+// design record (blka[0]) and, when normp_out is given, the scaling record.
+inline BLOCK* FloorplanInProcess(unsigned long seed, FPPARAMETERS* prm, NORMPARA** normp_out = nullptr) {
   ResetRunState();
   setenv("FLOORPLANNER_SEED", std::to_string(seed).c_str(), 1);
   init_genrand(seed);
@@ -65,6 +65,7 @@ inline BLOCK* FloorplanInProcess(unsigned long seed, FPPARAMETERS* prm) {
   dup2(saved, STDOUT_FILENO);
   close(saved);
   unsetenv("FLOORPLANNER_SEED");
+  if (normp_out != nullptr) *normp_out = np;
   return design;
 }
 
