@@ -9,6 +9,20 @@ FILE* OpenRecord(const char* path, const char* mode) {
   return fp;
 }
 
+RecordFile::RecordFile(const char* path, const char* mode) : fp_(OpenRecord(path, mode)) {}
+
+RecordFile::~RecordFile() {
+  if (fp_ != nullptr) fclose(fp_);
+}
+
+void RecordFile::Printf(const char* format, ...) {
+  if (fp_ == nullptr) return;
+  va_list ap;
+  va_start(ap, format);
+  vfprintf(fp_, format, ap);
+  va_end(ap);
+}
+
 bool AppendRecord(const char* path, const char* mode, const char* format, ...) {
   FILE* fp = OpenRecord(path, mode);
   if (fp == nullptr) return false;

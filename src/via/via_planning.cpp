@@ -87,25 +87,6 @@ void FreeNetListNodes(NETLIST*& head) {
   }
 }
 
-// The fault-tolerance log, open for the whole run of the driver; a log that cannot be opened is
-// named once and its lines are skipped.
-class FaultLog {
- public:
-  explicit FaultLog(const char* path) : fp_(OpenRecord(path, "a+")) {}
-  ~FaultLog() {
-    if (fp_ != nullptr) fclose(fp_);
-  }
-  FaultLog(const FaultLog&) = delete;
-  FaultLog& operator=(const FaultLog&) = delete;
-  template <class... Args>
-  void Line(const char* format, Args... args) {
-    if (fp_ != nullptr) fprintf(fp_, format, args...);
-  }
-
- private:
-  FILE* fp_;
-};
-
 // The set-up block on standard output and its record in "via_assignment.txt".
 void ReportSetup(const SGDIM& g, FPPARAMETERS* p, const NORMPARA* np) {
   const double r = np->n_fr, r2 = np->n_frr;
@@ -139,7 +120,7 @@ void CheckViaCapacity(const ViaBuild& vb, int tiers) {
 
 // The TSV groups of via layer 1 and what the repair solvers store per group, then both solvers
 // on the repair graph, each data record completed with the solver's CPU seconds.
-void RepairLayerOne(FaultLog& log, FPPARAMETERS* p_param, const char*& step) {
+void RepairLayerOne(RecordFile& log, FPPARAMETERS* p_param, const char*& step) {
   Enter(step, "grouping the TSVs of layer 1");
   GroupStsvCand[1].clear();
   GroupYield[1].clear();
@@ -154,7 +135,7 @@ void RepairLayerOne(FaultLog& log, FPPARAMETERS* p_param, const char*& step) {
   groupNum[1] = groups;
   temp_la = 1;
   GroupLabel.assign(static_cast<size_t>(groups), 0);
-  log.Line("Layer: %d, PartMergeTime:%.2f\n", 1, (GetCpuTime() - t_start) / 1000.0);
+  log.Printf("Layer: %d, PartMergeTime:%.2f\n", 1, (GetCpuTime() - t_start) / 1000.0);
 
   GroupInsertStsv[1].assign(static_cast<size_t>(groups), {});
   GroupInsertStsvByIlp[1].assign(static_cast<size_t>(groups), {});
@@ -164,8 +145,8 @@ void RepairLayerOne(FaultLog& log, FPPARAMETERS* p_param, const char*& step) {
       if (s >= 0 && s < stsv) s_TSV[1][static_cast<size_t>(s)]->groupid.push_back(static_cast<int>(g));
   const long t_insert = GetCpuTime();
   const long t_inserted = GetCpuTime();
-  log.Line("Layer: %d, DetailInsertTime:%.6f\n", 1, (t_inserted - t_insert) / 1000.0);
-  log.Line("Layer: %d; Group Num: %d; Insert Stsv Num: %d\n", 1, groups, 0);
+  log.Printf("Layer: %d, DetailInsertTime:%.6f\n", 1, (t_inserted - t_insert) / 1000.0);
+  log.Printf("Layer: %d; Group Num: %d; Insert Stsv Num: %d\n", 1, groups, 0);
 
   ILPUseStsv.assign(static_cast<size_t>(groups), 0);
   HeuristicUseStsv.assign(static_cast<size_t>(groups), 0);
@@ -245,8 +226,8 @@ void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp
   GroupInsertStsvByIlp.assign(per_tier, {});
   char name[512];
   snprintf(name, sizeof name, "%s-fp/%s_%.4f_%d.txt", infile, infile, defect_pro, Ngs);
-  FaultLog log(name);
-  log.Line("Ftsv Num:%d\n", placed);
+  RecordFile log(name, "a+");
+  log.Printf("Ftsv Num:%d\n", placed);
 
   if (tiers >= 2) RepairLayerOne(log, p_param, step);
 
@@ -260,7 +241,7 @@ void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp
   for (int la = 1; la < tiers && la < static_cast<int>(GroupYield.size()); ++la)
     for (double y : GroupYield[static_cast<size_t>(la)]) yield *= y;
   printf("Yield: %lf, Target Yield: %lf\n", yield, Target_Yield);
-  log.Line("Yield: %lf, Target Yield: %lf\n", yield, Target_Yield);
+  log.Printf("Yield: %lf, Target Yield: %lf\n", yield, Target_Yield);
 
   CalNetLengthVek(design->p_inet);
   double wire = 0.0;
@@ -270,7 +251,7 @@ void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp
     if (n->hpwl <= 1e-6) printf("Warning: Some nets required vias have zero hpwl(%.2f)!\n", n->hpwl);
   }
   printf("Viaed Net Wire length: %.2f\n", wire);
-  log.Line("Viaed Net Wire length: %.2f\n", wire);
+  log.Printf("Viaed Net Wire length: %.2f\n", wire);
 
   FreeGridAndVias(vb, tiers);
   FreeNetListNodes(vb.nets);

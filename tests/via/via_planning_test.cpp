@@ -105,7 +105,7 @@ std::vector<int> All(const std::string& text, const std::string& pattern) {
 const char kVpHeader[] =
     "net; via; grid_size; MLlowerbound; MLLR; time; netbynet; time; layerbylayer; time; lowerbound; LR; time;\n";
 
-// The record files of one run in their specified form; counts checked against the recount.
+// The record files of one run and their form; the counts checked against the recount.
 void CheckRecords(const std::string& dir, const std::string& out, int tiers, int grid, const ViaCount& c) {
   const std::string d = "\\d+", f = "-?\\d+\\.\\d\\d";
   const std::string nets = "\\n\\[NETS\\]\\[net_num:" + d + ";via_num:" + d + ";wire:" + f + ";\\]\\n";

@@ -5,20 +5,6 @@
 
 namespace via_variants {
 
-RecordFile::RecordFile(const char* path, const char* mode) : fp_(OpenRecord(path, mode)) {}
-
-RecordFile::~RecordFile() {
-  if (fp_ != nullptr) fclose(fp_);
-}
-
-void RecordFile::Printf(const char* format, ...) {
-  if (fp_ == nullptr) return;
-  va_list ap;
-  va_start(ap, format);
-  vfprintf(fp_, format, ap);
-  va_end(ap);
-}
-
 double SecondsSince(long start) { return (GetCpuTime() - start) / 1000.0; }
 
 SIGGRID* ListCapacityCells(SIGGRID**** p_sgrid, int tier_no, int gx, int gy, bool reset_via_num, bool reset_cvia_num) {

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/graph/graph.h"
+#include "via/record_file.h"
 #include "via/signalvia.h"
 
 namespace via_variants {
@@ -29,20 +30,8 @@ auto Guarded(const char* step, F&& body) -> decltype(body()) {
   }
 }
 
-// A record file opened once and written piece by piece; a file that cannot be opened is named
-// on standard output and every write to it is skipped. Closed at the end of its scope.
-class RecordFile {
- public:
-  RecordFile(const char* path, const char* mode);
-  ~RecordFile();
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-  void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  bool IsOpen() const { return fp_ != nullptr; }
-
- private:
-  FILE* fp_;
-};
+// A record file kept open over several writes (record_file.h).
+using ::RecordFile;
 
 // How a walk back from a sink ended.
 enum class WalkEnd { kSource, kNoPred, kStopped };
