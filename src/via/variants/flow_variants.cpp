@@ -22,9 +22,6 @@ bool WidenedRange(SIGVIA* v, SIGGRID**** p_sgrid, SGDIM* p_gdim, via_variants::C
   return true;
 }
 
-// Mean congestion over the via layers of a chip of tier_no tiers (0 with one tier).
-double MeanCongestion(double sum, int tier_no) { return tier_no > 1 ? sum / (tier_no - 1) : 0.0; }
-
 }  // namespace
 
 void ResetFlowVariantState() {
@@ -37,21 +34,11 @@ int SignalViaAssignment2(SIGVIA** layervia, int* la_sv_num, int tier_no, SIGGRID
     via_variants::LayerFlowSetup setup;
     setup.shape = via_variants::CellShape::kOneEdge;
     setup.range = [&](SIGVIA* v, via_variants::CellRange* r) { return WidenedRange(v, p_sgrid, p_gdim, r); };
-    ViaFlowNetwork net;
     printf("Begin min-cost max-flow based assignment ...\n");
     const long start = GetCpuTime();
-    int total = 0;
-    double congestion = 0.0;
-    for (int la = 1; la < tier_no; la++) {
-      SIGVIA* head = layervia[la];
-      if (head == nullptr) continue;
-      via_variants::LayerFlow f = via_variants::RunLayerFlow(net, la, head, la_sv_num[la], p_sgrid, p_gdim, setup);
-      total_cap2 += f.layer_cap;
-      total += f.inserted;
-      congestion += f.congestion;
-      PrintLayerFlowReport(la, f.inserted, head->id + 1, f.layer_cap, f.cost, f.congestion, net);
-      net.Clear();
-    }
+    via_variants::FlowTotals f = via_variants::RunFlowLayers(layervia, la_sv_num, tier_no, p_sgrid, p_gdim, setup);
+    total_cap2 += f.cap;
+    const int total = f.inserted;
     const double secs = via_variants::SecondsSince(start);
     printf("[TOTAL][Time:%.2f\n", secs);
     const double w = CalNetLength(p_net_head, false);
@@ -59,9 +46,8 @@ int SignalViaAssignment2(SIGVIA** layervia, int* la_sv_num, int tier_no, SIGGRID
       ub_change = true;
       lm_upper_bound = w;
     }
-    const double vcg = MeanCongestion(congestion, tier_no);
-    printf("via_inserted:%d (total_vias:%d, total_cap:%d) cost:%.2f;\nVia Congestion Cost:%.2f;]\n\n", total,
-           la_sv_num[0], total_cap2, w, vcg);
+    const double vcg = via_variants::MeanCongestion(f.congestion, tier_no);
+    via_variants::PrintFlowTotals(total, la_sv_num[0], total_cap2, w, vcg);
     AppendRecord("via_assignment.txt", "a",
                  "[LAYERBYLAYER][wire2(ub)1:%.2f;ubtime1:%.2f;viain1:%d;vcg:%.2f;cap1:%d;]\n", w, secs, total, vcg,
                  total_cap2);
@@ -111,7 +97,7 @@ int SignalViaAssignmentWithViaCong(SIGVIA** layervia, int* la_sv_num, int* la_ca
       for (int x = 0; x < p_gdim->grid_x; x++)
         for (int y = 0; y < p_gdim->grid_y; y++) p_sgrid[la][x][y]->cvia_num = 0;
     printf("[TOTAL][via_inserted:%d (total_vias:%d, total_cap:%d); cost:%.2f;\nVia Congestion Cost:%.2f;]\n\n", total,
-           la_sv_num[0], total_cap_cong, cost, MeanCongestion(congestion, tier_no));
+           la_sv_num[0], total_cap_cong, cost, via_variants::MeanCongestion(congestion, tier_no));
     return total;
   });
 }

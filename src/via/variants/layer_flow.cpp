@@ -61,4 +61,32 @@ LayerFlow RunLayerFlow(ViaFlowNetwork& net, int la, SIGVIA* head, int vias, SIGG
   return out;
 }
 
+FlowTotals RunFlowLayers(SIGVIA** layervia, int* la_sv_num, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_gdim,
+                         const LayerFlowSetup& setup) {
+  FlowTotals out;
+  ViaFlowNetwork net;
+  for (int la = 1; la < tier_no; la++) {
+    SIGVIA* head = layervia[la];
+    if (head == nullptr) continue;
+    LayerFlow f = RunLayerFlow(net, la, head, la_sv_num[la], p_sgrid, p_gdim, setup);
+    out.cap += f.layer_cap;
+    if (!f.done) {
+      out.done = false;
+      return out;
+    }
+    out.inserted += f.inserted;
+    out.congestion += f.congestion;
+    PrintLayerFlowReport(la, f.inserted, head->id + 1, f.layer_cap, f.cost, f.congestion, net);
+    net.Clear();
+  }
+  return out;
+}
+
+double MeanCongestion(double sum, int tier_no) { return tier_no > 1 ? sum / (tier_no - 1) : 0.0; }
+
+void PrintFlowTotals(int inserted, int total_vias, int total_cap, double wire, double congestion) {
+  printf("via_inserted:%d (total_vias:%d, total_cap:%d) cost:%.2f;\nVia Congestion Cost:%.2f;]\n\n", inserted,
+         total_vias, total_cap, wire, congestion);
+}
+
 }  // namespace via_variants

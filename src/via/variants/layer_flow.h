@@ -39,6 +39,24 @@ struct LayerFlow {
 LayerFlow RunLayerFlow(ViaFlowNetwork& net, int la, SIGVIA* head, int vias, SIGGRID**** p_sgrid, SGDIM* p_gdim,
                        const LayerFlowSetup& setup);
 
+// The flows of every via layer 1..tier_no-1 with vias (la_sv_num[la] of them), ascending, each
+// reported with PrintLayerFlowReport. Stops at a layer whose via range was refused (done false;
+// the layers before it keep their placement).
+struct FlowTotals {
+  bool done = true;
+  int inserted = 0;         // vias placed
+  int cap = 0;              // the layers' capacities
+  double congestion = 0.0;  // the layers' congestion, summed
+};
+FlowTotals RunFlowLayers(SIGVIA** layervia, int* la_sv_num, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_gdim,
+                         const LayerFlowSetup& setup);
+
+// The congestion sum over the via layers of tier_no tiers as a mean (0 with one tier).
+double MeanCongestion(double sum, int tier_no);
+
+// "via_inserted:%d (total_vias:%d, total_cap:%d) cost:%.2f;\nVia Congestion Cost:%.2f;]\n\n".
+void PrintFlowTotals(int inserted, int total_vias, int total_cap, double wire, double congestion);
+
 }  // namespace via_variants
 
 #endif

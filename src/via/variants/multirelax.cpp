@@ -141,26 +141,8 @@ void MappingViaToGridWithPriority(NETLIST*& p_nlist_head, int* /*valid*/, int ne
                                   GRAPH<leda_pnode, leda_pedge>**& NG, edge_array<double>** /*ecost*/,
                                   node_array<double>** /*dist*/, node_array<edge>** pred, int& via_inserted,
                                   int& failed, double& total_wl) {
-  std::set<const NET*> broken;
   int ct = 0;
-  for (NETLIST* p = p_nlist_head; p != nullptr && ct < net_ct; p = p->p_nxt, ct++) {
-    NET* net = p->p_net;
-    net->hpwl = 0;
-    int via_no = net->sv_num - 1;
-    via_variants::WalkEnd end = via_variants::WalkEnd::kNoPred;
-    if (NG[ct] != nullptr && pred[ct] != nullptr) {
-      end = via_variants::WalkBack(*NG[ct], s[ct], t[ct], *pred[ct], [&](edge e, const leda_pnode& v) {
-        if (v.utype != RGRIDND) return true;
-        if (via_no < 0) return false;
-        SIGVIA* via = net->viaa[via_no--];
-        via->p_grid = v.u.p_grid;
-        net->hpwl += NG[ct]->inf(e).cost;
-        if (via->layer != v.u.p_grid->la) printf("Warning: Something wrong when mapping via locations!\n");
-        return true;
-      });
-    }
-    if (end != via_variants::WalkEnd::kSource) broken.insert(net);
-  }
+  const std::set<const NET*> broken = via_variants::ReadPathsIntoVias(p_nlist_head, net_ct, s, t, NG, pred, nullptr, &ct);
   via_variants::AcceptNetsByPriority(p_nlist_head, ct, broken, via_variants::PriorityForm::kUnlinkMapped,
                                      via_inserted, failed, total_wl);
 }

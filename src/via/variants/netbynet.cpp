@@ -5,6 +5,7 @@
 #include "via/demand.h"
 #include "via/record_file.h"
 #include "via/variants/netgraph_build.h"
+#include "via/variants/relax_graph.h"
 #include "via/variants/variant_util.h"
 
 namespace {
@@ -64,43 +65,13 @@ int NetByNetMultiLayerSignalViaAssignment(NETLIST* p_nlist_head, int tier_no, SI
     SIGGRID* cells = via_variants::ListCapacityCells(p_sgrid, tier_no, p_gdim->grid_x, p_gdim->grid_y, true, false);
     printf("Beginning Signal Via Assignment Net by Net...\n");
     const long start = GetCpuTime();
-    int via_inserted = 0;
     double total_wl = 0.0;
-    int ct = 0;
-    for (NETLIST* p = p_nlist_head; p != nullptr; p = p->p_nxt, ct++) {
-      NET* net = p->p_net;
-      GRAPH<leda_pnode, leda_pedge>* G = new GRAPH<leda_pnode, leda_pedge>();
-      node s = nil, t = nil;
-      ConstructGraphNetworkForOneNet(&G, 0, &s, &t, p, tier_no, p_sgrid, p_gdim);
-      net->hpwl = net->hpwl_ub = 0;
-      if (G == nullptr) continue;  // a net without vias
-      printf("Number of Node and Edges (%d): %d, %d\n", ct, G->number_of_nodes(), G->number_of_edges());
-      edge_array<double> ecost(*G);
-      node_array<double> dist;
-      node_array<edge> pred;
-      edge e;
-      forall_edges(e, *G) ecost[e] = G->inf(e).cost;
-      ACYCLIC_SHORTEST_PATH(*G, s, ecost, dist, pred);
-      int via_no = net->sv_num - 1;
-      via_variants::WalkEnd end = via_variants::WalkBack(*G, s, t, pred, [&](edge in, const leda_pnode& v) {
-        if (v.utype != RGRIDND) return true;
-        SIGGRID* g = v.u.p_grid;
-        if (g->via_cap < 1 || via_no < 0) return false;
-        g->via_num += 1;
-        g->via_cap -= 1;
-        SIGVIA* via = net->viaa[via_no--];
-        via->p_grid = g;
-        via->valid = 1;
-        const double c = G->inf(in).cost;
-        net->hpwl += c;
-        total_wl += c;
-        via_inserted += 1;
-        return true;
-      });
-      if (end == via_variants::WalkEnd::kNoPred) printf("Warning: No path found for some nets!\n");
-      if (end != via_variants::WalkEnd::kSource) net->hpwl = 0;
-      delete G;
-    }
+    const int via_inserted = via_variants::RouteNetsOneByOne(
+        p_nlist_head,
+        [&](GRAPH<leda_pnode, leda_pedge>** G, node* s, node* t, NETLIST* p) {
+          ConstructGraphNetworkForOneNet(G, 0, s, t, p, tier_no, p_sgrid, p_gdim);
+        },
+        via_variants::PathAlgo::kAcyclic, true, total_wl);
     const double secs = via_variants::SecondsSince(start);
     via_variants::ReportNetByNet(via_inserted, total_wl, secs, true, call_ct == 0);
     via_variants::GiveCapacityBack(cells);

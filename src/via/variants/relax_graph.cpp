@@ -59,6 +59,79 @@ void SolveNetPaths(GRAPH<leda_pnode, leda_pedge>** NG, node* s, node* t, NetPath
   }
 }
 
+int RouteNetsOneByOne(NETLIST* p_nlist_head,
+                      const std::function<void(GRAPH<leda_pnode, leda_pedge>**, node*, node*, NETLIST*)>& build,
+                      PathAlgo algo, bool print_sizes, double& total_wl) {
+  int via_inserted = 0;
+  int ct = 0;
+  for (NETLIST* p = p_nlist_head; p != nullptr; p = p->p_nxt, ct++) {
+    NET* net = p->p_net;
+    GRAPH<leda_pnode, leda_pedge>* G = new GRAPH<leda_pnode, leda_pedge>();
+    node s = nil, t = nil;
+    build(&G, &s, &t, p);
+    net->hpwl = net->hpwl_ub = 0;
+    if (G == nullptr) continue;
+    if (print_sizes) printf("Number of Node and Edges (%d): %d, %d\n", ct, G->number_of_nodes(), G->number_of_edges());
+    edge_array<double> ecost(*G);
+    node_array<double> dist;
+    node_array<edge> pred;
+    edge e;
+    forall_edges(e, *G) ecost[e] = G->inf(e).cost;
+    if (algo == PathAlgo::kAcyclic) ACYCLIC_SHORTEST_PATH(*G, s, ecost, dist, pred);
+    else DIJKSTRA(*G, s, ecost, dist, pred);
+    int via_no = net->sv_num - 1;
+    WalkEnd end = WalkBack(*G, s, t, pred, [&](edge in, const leda_pnode& v) {
+      if (v.utype != RGRIDND) return true;
+      SIGGRID* g = v.u.p_grid;
+      if (g->via_cap < 1 || via_no < 0) return false;
+      g->via_num += 1;
+      g->via_cap -= 1;
+      SIGVIA* via = net->viaa[via_no--];
+      via->p_grid = g;
+      via->valid = 1;
+      const double c = G->inf(in).cost;
+      net->hpwl += c;
+      total_wl += c;
+      via_inserted += 1;
+      return true;
+    });
+    if (end == WalkEnd::kNoPred) printf("Warning: No path found for some nets!\n");
+    if (end != WalkEnd::kSource) net->hpwl = 0;
+    delete G;
+  }
+  return via_inserted;
+}
+
+std::set<const NET*> ReadPathsIntoVias(NETLIST* p_nlist_head, int net_ct, node const* s, node const* t,
+                                       GRAPH<leda_pnode, leda_pedge>** NG, node_array<edge>** pred,
+                                       const char* break_line, int* count) {
+  std::set<const NET*> broken;
+  int ct = 0;
+  for (NETLIST* p = p_nlist_head; p != nullptr && ct < net_ct; p = p->p_nxt, ct++) {
+    NET* net = p->p_net;
+    net->hpwl = 0;
+    int via_no = net->sv_num - 1;
+    WalkEnd end = WalkEnd::kNoPred;
+    if (NG[ct] != nullptr && pred[ct] != nullptr) {
+      end = WalkBack(*NG[ct], s[ct], t[ct], *pred[ct], [&](edge e, const leda_pnode& v) {
+        if (v.utype != RGRIDND) return true;
+        if (via_no < 0) return false;
+        SIGVIA* via = net->viaa[via_no--];
+        via->p_grid = v.u.p_grid;
+        net->hpwl += NG[ct]->inf(e).cost;
+        if (via->layer != v.u.p_grid->la) printf("Warning: Something wrong when mapping via locations!\n");
+        return true;
+      });
+    }
+    if (end != WalkEnd::kSource) {
+      if (break_line != nullptr) fputs(break_line, stdout);
+      broken.insert(net);
+    }
+  }
+  *count = ct;
+  return broken;
+}
+
 void CountGraphs(GRAPH<leda_pnode, leda_pedge>** NG, int net_ct, int* nodes, int* edges) {
   *nodes = *edges = 0;
   for (int i = 0; i < net_ct; i++) {

@@ -5,6 +5,9 @@
 #ifndef FP_VIA_VARIANTS_RELAX_GRAPH_H
 #define FP_VIA_VARIANTS_RELAX_GRAPH_H
 
+#include <functional>
+#include <set>
+
 #include "via/variants/netgraph.h"
 
 namespace via_variants {
@@ -38,6 +41,28 @@ void SolveNetPaths(GRAPH<leda_pnode, leda_pedge>** NG, node* s, node* t, NetPath
 // skipped.
 void UpdateCellCosts(GRAPH<leda_pnode, leda_pedge>** NG, SIGGRID* p_cgrid_head, double theta,
                      leda_elist**** edge_list, int tier_no, int grid_x, int grid_y, edge_array<double>** ecost);
+
+// Routes the nets of the list in list order, each through the graph that build(&G, &s, &t, node)
+// makes in a new graph G (build may delete it and set it null: the net has no vias and is
+// skipped): hpwl and hpwl_ub 0, the shortest path from s, walked back from t; every cell node on
+// it takes the via of its layer (topmost first): via_num + 1, via_cap - 1, p_grid, valid 1, and
+// the edge's wire cost goes to the net's hpwl and the total. A cell without room stops the walk
+// with hpwl 0 (vias placed so far keep their cells); a path that breaks off prints "Warning: No
+// path found for some nets!" with hpwl 0. With print_sizes every net's graph size is printed
+// ("Number of Node and Edges (%d): %d, %d\n", its position). Returns the vias placed.
+int RouteNetsOneByOne(NETLIST* p_nlist_head,
+                      const std::function<void(GRAPH<leda_pnode, leda_pedge>**, node*, node*, NETLIST*)>& build,
+                      PathAlgo algo, bool print_sizes, double& total_wl);
+
+// The first step of the priority mappings: for the first net_ct nets of the list, every cell
+// node on the net's path (walked back from t[ct] through pred[ct]) gives its cell to the via of
+// its layer (topmost first; "Warning: Something wrong when mapping via locations!" when the
+// layers differ), and the net's hpwl becomes the path's wire cost. Returns the nets whose path
+// broke off or that have no graph, printing break_line (when not null) for each of them; *count
+// becomes the number of nets walked.
+std::set<const NET*> ReadPathsIntoVias(NETLIST* p_nlist_head, int net_ct, node const* s, node const* t,
+                                       GRAPH<leda_pnode, leda_pedge>** NG, node_array<edge>** pred,
+                                       const char* break_line, int* count);
 
 // The number of nodes and edges of all graphs.
 void CountGraphs(GRAPH<leda_pnode, leda_pedge>** NG, int net_ct, int* nodes, int* edges);

@@ -1,6 +1,7 @@
 #include "via/variants/variants.h"
 
 #include "via/variants/flow_variants.h"
+#include "via/variants/multilevel.h"
 #include "via/variants/multirelax.h"
 #include "via/variants/netbynet.h"
 #include "via/variants/woleda.h"
@@ -10,4 +11,5 @@ void ResetViaVariantState() {
   ResetNetByNetState();
   ResetWoledaState();
   ResetMultiRelaxationState();
+  ResetMultilevelState();
 }
