@@ -39,9 +39,10 @@ void SetHeads(DualSeq* p) {
   p->pps[0] = p->pms[0] = 2147483647;
 }
 
-// Level mirror map: a mirrored level of n blocks to its forward level.
+// Level mirror map: a mirrored level of n blocks to its forward level. The head maps to the end
+// level, beyond every real level, so that a design of the full capacity still has a sentinel.
 void SetMirrorMap(int n) {
-  nmate[0] = FP_MAX_BLOCKS;
+  nmate[0] = FP_LEVEL_END;
   nmate[FP_MAX_BLOCKS] = 0;
   for (int i = 1; i <= n && i <= FP_MAX_BLOCKS; i++) nmate[i] = n + 1 - i;
 }

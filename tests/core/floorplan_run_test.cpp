@@ -384,6 +384,38 @@ TEST(BundledExample, FloorplansOnTwoTiers) {
   }
 }
 
+// A design of exactly the block capacity (3300 blocks, no nets, one tier) runs its moves and ends
+// with a legal floorplan: the search's sentinel lies beyond the last real level.
+TEST(FullCapacity, ThreeThousandThreeHundredBlocksFloorplan) {
+  const int n = 3300;
+  ScratchDir dir;
+  std::ostringstream blocks, pl;
+  blocks << "UCSC blocks 1.0\n\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : " << n
+         << "\nNumTerminals : 0\n\n";
+  pl << "UCLA pl 1.0\n\n";
+  for (int i = 0; i < n; ++i) {
+    const int w = 10 + i % 37, h = 10 + i % 23;
+    blocks << "b" << i << " hardrectilinear 4 (0, 0) (0, " << h << ") (" << w << ", " << h << ") (" << w << ", 0)\n";
+    pl << "b" << i << " 0 0\n";
+  }
+  fptest::WriteFile(dir / "n100.blocks", blocks.str());
+  fptest::WriteFile(dir / "n100.pl", pl.str() + "\n");
+  fptest::WriteFile(dir / "n100.nets", "UCLA nets 1.0\n\nNumNets : 0\nNumPins : 0\n");
+  // Two temperatures of 33 moves each; the second status line counts the first 32 moves.
+  fptest::PrepareRunDir(dir.path(), "", "",
+                        "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 1\n"
+                        "iterations 1\nstart_tempe 100\nend_tempe 98\ncooling_ratio 99\nend\n");
+  const fptest::RunResult r = RunFloorplanner(dir.path());
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+  EXPECT_EQ(r.out.substr(r.out.size() - 26), " *** normally terminated.\n");
+  EXPECT_NE(r.out.find("   32|"), std::string::npos) << "the moves of the temperature were not all made";
+  std::vector<Box> boxes;
+  std::vector<std::string> errors;
+  Recompute(dir.path(), 1, &boxes, &errors);
+  EXPECT_EQ(boxes.size(), static_cast<size_t>(n));
+  for (size_t k = 0; k < errors.size() && k < 10; ++k) ADD_FAILURE() << errors[k];
+}
+
 std::vector<RunCase> Cases() {
   std::vector<RunCase> v;
   for (const char* circuit : {"n10", "n100", "ami33"})

@@ -285,7 +285,7 @@ TEST(InitialPair, GenerateSPIsValidAndDrawsAsSpecified) {
       EXPECT_EQ(Order(q.ps), ReferenceSequence(cycle, ps_steps)) << "n " << n << " seed " << seed;
       EXPECT_EQ(Order(q.ms), ReferenceSequence(cycle, ms_steps)) << "n " << n << " seed " << seed;
       for (int i = 0; i <= n; i++) EXPECT_EQ(q.tier[i], 0);
-      EXPECT_EQ(nmate[0], 3300);
+      EXPECT_EQ(nmate[0], FP_LEVEL_END);  // beyond every real level, also with 3300 blocks
       EXPECT_EQ(nmate[3300], 0);
       for (int i = 1; i <= n; i++) EXPECT_EQ(nmate[i], n + 1 - i);
     }

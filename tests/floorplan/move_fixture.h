@@ -116,7 +116,7 @@ class MoveWorld {
     shape_h = shape_v = std::sqrt(area / spec.tiers) * spec.outline;
     for (int i = 0; i < spec.tiers; ++i) tier_recs.push_back(NewBlk());
     tiera = tier_recs.data();
-    nmate[0] = FP_MAX_BLOCKS;
+    nmate[0] = FP_LEVEL_END;
     nmate[FP_MAX_BLOCKS] = 0;
     for (int i = 1; i <= n; ++i) nmate[i] = n + 1 - i;
 
