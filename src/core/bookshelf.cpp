@@ -3,6 +3,8 @@
 // naming the file, the line and what was expected.
 #include "core/bookshelf.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,19 +37,87 @@ void SetCurrentFile(const char* name, FILE* fp) {
   exit(status);
 }
 
-// Reads one line without its line end into buf; false at the end of the file.
+// Reads one line without its line end into buf; false at the end of the file. The line is
+// checked while it is read, so an endless or binary input (a device, a file of NUL bytes) ends
+// at its first NUL byte or at the length limit with a message.
 bool ReadLine(FILE* fp, char* buf) {
-  if (fgets(buf, kLineSize, fp) == nullptr) return false;
-  if (fp == cur.fp) cur.line++;
-  size_t len = strlen(buf);
-  if (len > 0 && buf[len - 1] == '\n') {
-    buf[--len] = '\0';
-  } else if (len == static_cast<size_t>(kLineSize - 1) && !feof(fp)) {
-    InputError("line longer than 1023 characters", 1);
+  int c = getc(fp);
+  if (c == EOF) {
+    if (ferror(fp)) InputError("read error", 1);
+    return false;
   }
+  if (fp == cur.fp) cur.line++;
+  size_t len = 0;
+  for (; c != EOF && c != '\n'; c = getc(fp)) {
+    if (c == '\0') InputError("NUL byte; not a text file", 1);
+    if (len == static_cast<size_t>(kLineSize - 1)) InputError("line longer than 1023 characters", 1);
+    buf[len++] = static_cast<char>(c);
+  }
+  if (c == EOF && ferror(fp)) InputError("read error", 1);
+  buf[len] = '\0';
   while (len > 0 && buf[len - 1] == '\r') buf[--len] = '\0';
   return true;
 }
+
+// The fields of one line, read left to right as sscanf reads them (blanks before a field are
+// skipped), except that a number must fit its type: an integer beyond the range of int or a real
+// that is not finite stops the reading and is remembered as out of range.
+class LineFields {
+ public:
+  explicit LineFields(const char* line) : p_(line) {}
+
+  // The next word of non-blank characters into out (which holds a whole line).
+  bool Word(char* out) {
+    SkipBlanks();
+    size_t n = 0;
+    while (*p_ != '\0' && !IsSpace(*p_)) out[n++] = *p_++;
+    out[n] = '\0';
+    return n > 0;
+  }
+  // The character c.
+  bool Lit(char c) {
+    SkipBlanks();
+    if (*p_ != c) return false;
+    p_++;
+    return true;
+  }
+  bool Int(int* v) {
+    SkipBlanks();
+    char* end = nullptr;
+    errno = 0;
+    long long x = strtoll(p_, &end, 10);
+    if (end == p_) return false;
+    p_ = end;
+    if (errno == ERANGE || x < INT_MIN || x > INT_MAX) {
+      out_of_range_ = true;
+      return false;
+    }
+    *v = static_cast<int>(x);
+    return true;
+  }
+  bool Real(float* v) {
+    SkipBlanks();
+    char* end = nullptr;
+    float x = strtof(p_, &end);
+    if (end == p_) return false;
+    p_ = end;
+    if (!std::isfinite(x)) {
+      out_of_range_ = true;
+      return false;
+    }
+    *v = x;
+    return true;
+  }
+  bool out_of_range() const { return out_of_range_; }
+
+ private:
+  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+  void SkipBlanks() {
+    while (IsSpace(*p_)) p_++;
+  }
+  const char* p_;
+  bool out_of_range_ = false;
+};
 
 bool IsBlank(const char* s) {
   for (; *s; s++)
@@ -78,15 +148,18 @@ bool NextDataLine(FILE* fp, char* buf) {
   return false;
 }
 
-// Reads lines until the first word equals key and parses "%s : %d" from that line.
+// Reads lines until the first word equals key and parses "%s : %d" from that line; a count
+// beyond the range of int ends the run with a message.
 bool FindCount(FILE* fp, char* buf, const char* key, int* value) {
   char word[64];
   while (ReadLine(fp, buf)) {
     FirstWord(buf, word);
     if (strcmp(word, key) != 0) continue;
-    char kw[64];
-    if (sscanf(buf, "%63s : %d", kw, value) != 2) return false;
-    return true;
+    char kw[kLineSize];
+    LineFields f(buf);
+    if (f.Word(kw) && f.Lit(':') && f.Int(value)) return true;
+    if (f.out_of_range()) InputError("the count does not fit in an int", 1);
+    return false;
   }
   return false;
 }
@@ -127,16 +200,25 @@ int read_blocks(BLOCK*& p_design, BLOCKCLASS*& p_design_lib, FILE* fp, int count
       printf("Error: Unexpected end of file.\n");
       exit(-1);
     }
-    int nv, x1, y1, x2, y2, x3, y3, x4, y4;
-    if (sscanf(line, "%s %s %d (%d, %d) (%d, %d) (%d, %d) (%d, %d)", name, shape, &nv, &x1, &y1, &x2, &y2,
-               &x3, &y3, &x4, &y4) != 11)
-      InputError("expected a block line \"name hardrectilinear 4 (x1, y1) (x2, y2) (x3, y3) (x4, y4)\"", -1);
+    // Four vertices; the closing parenthesis of the last one may be missing.
+    int nv, x[4], y[4];
+    LineFields f(line);
+    bool ok = f.Word(name) && f.Word(shape) && f.Int(&nv);
+    for (int k = 0; k < 4 && ok; k++)
+      ok = f.Lit('(') && f.Int(&x[k]) && f.Lit(',') && f.Int(&y[k]) && (k == 3 || f.Lit(')'));
+    if (!ok && f.out_of_range()) InputError("a vertex coordinate does not fit in an int", 1);
+    if (!ok) InputError("expected a block line \"name hardrectilinear 4 (x1, y1) (x2, y2) (x3, y3) (x4, y4)\"", -1);
     CheckNameLength(name, -1);
+    // The size in 64 bits: the corners may lie near both ends of the range of int.
+    const long long w = static_cast<long long>(x[2]) - x[0];
+    const long long h = static_cast<long long>(y[2]) - y[0];
+    if (w < INT_MIN || w > INT_MAX || h < INT_MIN || h > INT_MAX)
+      InputError("the block's width or height does not fit in an int", 1);
     BLOCKCLASS* cls = NewBlkc();
     cls->id = id;
     cls->type = 2;
-    cls->w = (x3 - x1) * p_normp->n_f;
-    cls->h = (y3 - y1) * p_normp->n_f;
+    cls->w = static_cast<double>(w) * p_normp->n_f;
+    cls->h = static_cast<double>(h) * p_normp->n_f;
     cls->p_nxt = p_design_lib->p_blkc;
     p_design_lib->p_blkc = cls;
 
@@ -202,7 +284,11 @@ int read_positions(BLOCK* p_design, BLOCKCLASS* p_design_lib, FILE* fp, NORMPARA
       InputError("unexpected end of file, expected a terminal position line \"name x y\"", 1);
     pending = false;
     int x, y;
-    if (sscanf(line, "%s %d %d", name, &x, &y) != 3) InputError("expected a terminal position line \"name x y\"", 1);
+    LineFields f(line);
+    if (!(f.Word(name) && f.Int(&x) && f.Int(&y))) {
+      if (f.out_of_range()) InputError("a terminal coordinate does not fit in an int", 1);
+      InputError("expected a terminal position line \"name x y\"", 1);
+    }
     PIN* pad = find_term(p_design->p_pin, name, p_design->blk_no);
     if (pad == nullptr) {
       printf("Warning: Cannot find terminal %s\n", name);
@@ -280,7 +366,9 @@ int rw_nets(FILE* nets, FILE* echo, int count, BLOCK* p_design, int blk_no) {
         PushPin(net, pin);
         if (third == ':') {
           float xp = -1, yp = -1;
-          sscanf(line, "%s %s : %% %f %% %f", name, dirn, &xp, &yp);
+          LineFields f(line);
+          if (f.Word(name) && f.Word(dirn) && f.Lit(':') && f.Lit('%') && f.Real(&xp) && f.Lit('%')) f.Real(&yp);
+          if (f.out_of_range()) InputError("a pin offset is not a finite number", 1);
           PINCLASS* pc = NewPinc();
           pc->x = b->p_blkc->w * (xp / 100.0 + 0.5);
           pc->y = b->p_blkc->h * (yp / 100.0 + 0.5);
@@ -311,7 +399,7 @@ int ReadGSRC(const char* base, BLOCKCLASS* p_design_lib, BLOCK* p_design, NORMPA
   snprintf(fpl, sizeof fpl, "%s.pl", base);
   char line[kLineSize];
 
-  FILE* fp = fopen(fblocks, "r");
+  FILE* fp = OpenInputFile(fblocks, -1);
   if (fp == nullptr) {
     printf("Cannot open .blocks  file %s", fblocks);
     fflush(stdout);
@@ -341,7 +429,7 @@ int ReadGSRC(const char* base, BLOCKCLASS* p_design_lib, BLOCK* p_design, NORMPA
   read_terminals(p_design, p_design_lib, fp, nterm);
   fclose(fp);
 
-  fp = fopen(fpl, "r");
+  fp = OpenInputFile(fpl, 1);
   if (fp == nullptr) {
     printf("Cannot open .pl file %s for read!\n", fpl);
     return 0;
@@ -350,7 +438,7 @@ int ReadGSRC(const char* base, BLOCKCLASS* p_design_lib, BLOCK* p_design, NORMPA
   read_positions(p_design, p_design_lib, fp, p_normp);
   fclose(fp);
 
-  fp = fopen(fnets, "r");
+  fp = OpenInputFile(fnets, 1);
   if (fp == nullptr) {
     printf("Cannot open .nets file %s\n", fnets);
     return 0;

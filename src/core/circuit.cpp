@@ -1,6 +1,7 @@
 #include "circuit.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,3 +166,43 @@ int GetCurrentSec() {
   struct tm* lt = localtime(&now);
   return lt->tm_sec + 60 * lt->tm_min + 3600 * lt->tm_hour;
 }
+
+FILE* OpenInputFile(const char* name, int status) {
+  FILE* fp = fopen(name, "r");
+  if (fp == nullptr) return nullptr;
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+    printf("%s: not a regular file (a directory)\n", name);
+    fclose(fp);
+    exit(status);
+  }
+  return fp;
+}
+
+namespace {
+
+bool output_lost = false;
+
+}  // namespace
+
+int CloseOutputFile(FILE* fp, const char* name) {
+  if (fp == nullptr) return 0;
+  // The flush reports a full device; the stream's error flag keeps an earlier failed write.
+  int err = 0;
+  errno = 0;
+  if (fflush(fp) != 0) err = errno;
+  bool failed = err != 0 || ferror(fp) != 0;
+  errno = 0;
+  if (fclose(fp) != 0) {
+    failed = true;
+    if (err == 0) err = errno;
+  }
+  if (!failed) return 0;
+  printf("Error: cannot write %s: %s\n", name, err != 0 ? strerror(err) : "write error");
+  output_lost = true;
+  return -1;
+}
+
+bool OutputLost() { return output_lost; }
+
+void ResetOutputLost() { output_lost = false; }

@@ -4,6 +4,7 @@
 #define FP_CORE_CIRCUIT_H
 
 #include <cstddef>
+#include <cstdio>
 
 struct tagSIGVIA;  // a signal via, owned by via planning
 
@@ -133,5 +134,20 @@ int DclError(const char* msg);
 int CountStr(const char* s);
 long GetCpuTime();
 int GetCurrentSec();
+
+// Opens an input file for reading. A name that exists but is a directory is reported as
+// "<name>: not a regular file (a directory)" and ends the run with `status`; a file that cannot
+// be opened gives null, for the caller to report as its format says.
+FILE* OpenInputFile(const char* name, int status);
+
+// Closes a file that the run has written and checks that every write reached it. A failed
+// write or close is reported on standard output as "Error: cannot write <name>: <reason>" and
+// remembered, so that the run goes on writing what it can and then ends with status 1 (see
+// OutputLost). Null is ignored. Returns 0, or -1 after a failure.
+int CloseOutputFile(FILE* fp, const char* name);
+// Whether a result file of this run could not be written (then the run must not end with 0).
+bool OutputLost();
+// Forgets earlier write failures (tests that run several set-ups in one process).
+void ResetOutputLost();
 
 #endif

@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv) {
   (void)argv;
+  GuardStandardStreams();
   // 1. Seed the run's one random stream.
   bt = GetCurrentSec();
   init_genrand(static_cast<unsigned long>(bt));
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     b = nx;
   }
   ReleaseRunWorkAreas();
+  // A result file or standard output that could not be written is a failed run.
+  if (!RunOutputComplete()) return 1;
   printf(" *** normally terminated.\n");
-  return 0;
+  return RunOutputComplete() ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 // The parameter record's defaults, the reader of the keyword file "fl.prm", and the
 // floorplan and result writers.
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/circuit.h"
 #include "core/fileio.h"
@@ -192,8 +194,9 @@ const PrmKey kPrmKeys[] = {
 
 const int kPrmWordSize = 100;  // 99 characters and the terminator
 
-// Sets the field of the first keyword equal to word; false when the table has none.
-bool SetPrmField(FPPARAMETERS* p_param, const char* word, int v, int ndmax) {
+// Sets the field of the first keyword equal to word; false when the table has none. A percentage
+// of the block count that does not fit in an int ends the run with a message naming the file.
+bool SetPrmField(FPPARAMETERS* p_param, const char* word, int v, int ndmax, const char* inprm) {
   for (const PrmKey& key : kPrmKeys) {
     if (!Strcmp(word, key.word)) continue;
     char* field = reinterpret_cast<char*>(p_param) + key.offset;
@@ -201,10 +204,16 @@ bool SetPrmField(FPPARAMETERS* p_param, const char* word, int v, int ndmax) {
       case kInt:
         *reinterpret_cast<int*>(field) = v;
         break;
-      case kIntPercent:
-        // 64-bit product: large files values must not overflow before the division.
-        *reinterpret_cast<int*>(field) = static_cast<int>(static_cast<long long>(ndmax) * v / 100);
+      case kIntPercent: {
+        // 64-bit product: large file values must not overflow before the division.
+        const long long share = static_cast<long long>(ndmax) * v / 100;
+        if (share < INT_MIN || share > INT_MAX) {
+          printf("%s: %s %d%% of %d blocks does not fit in an int\n", inprm, word, v, ndmax);
+          exit(1);
+        }
+        *reinterpret_cast<int*>(field) = static_cast<int>(share);
         break;
+      }
       case kDouble:
         *reinterpret_cast<double*>(field) = static_cast<double>(v) / key.divisor;
         break;
@@ -216,10 +225,50 @@ bool SetPrmField(FPPARAMETERS* p_param, const char* word, int v, int ndmax) {
 
 }  // namespace
 
+namespace {
+
+const size_t kPrmMaxBytes = 1 << 20;  // a keyword file is a few hundred bytes
+
+// The whole keyword file, read with limits: a NUL byte (a binary file) or more than
+// kPrmMaxBytes (an endless one, such as a device) ends the run with a message naming the file.
+std::string ReadPrmText(FILE* fp, const char* inprm) {
+  std::string text;
+  int line = 1;
+  int c;
+  while ((c = getc(fp)) != EOF) {
+    if (c == '\0') {
+      printf("%s: line %d: NUL byte; not a text file\n", inprm, line);
+      exit(1);
+    }
+    if (text.size() >= kPrmMaxBytes) {
+      printf("%s: longer than %zu bytes; not a keyword file\n", inprm, kPrmMaxBytes);
+      exit(1);
+    }
+    if (c == '\n') line++;
+    text.push_back(static_cast<char>(c));
+  }
+  if (ferror(fp)) {
+    printf("%s: read error\n", inprm);
+    exit(1);
+  }
+  // A final blank: the stream below is never empty.
+  text.push_back('\n');
+  return text;
+}
+
+}  // namespace
+
 int InputPrm(char* inprm, FPPARAMETERS* p_param, int ndmax) {
-  FILE* fp = fopen(inprm, "r");
-  if (fp == nullptr) {
+  FILE* file = OpenInputFile(inprm, 1);
+  if (file == nullptr) {
     printf("cann't open %s\n", inprm);
+    exit(1);
+  }
+  std::string text = ReadPrmText(file, inprm);
+  fclose(file);
+  FILE* fp = fmemopen(&text[0], text.size(), "r");
+  if (fp == nullptr) {
+    printf("%s: cannot be read from memory\n", inprm);
     exit(1);
   }
   char word[kPrmWordSize];
@@ -236,14 +285,19 @@ int InputPrm(char* inprm, FPPARAMETERS* p_param, int ndmax) {
     // Read the word with one spare character so that an over-long word is recognised.
     char longword[kPrmWordSize + 1];
     GetString(fp, longword, kPrmWordSize + 1);
-    int v = GetInt(fp);
+    bool out_of_range = false;
+    int v = GetInt(fp, &out_of_range);
+    if (out_of_range) {
+      printf("%s: the value of %.40s does not fit in an int\n", inprm, longword);
+      exit(1);
+    }
     if (strlen(longword) > kPrmWordSize - 1) {
       printf("%s: keyword \"%.20s...\" is longer than %d characters; ignored\n", inprm, longword,
              kPrmWordSize - 1);
       continue;
     }
     strcpy(word, longword);
-    if (!SetPrmField(p_param, word, v, ndmax)) {
+    if (!SetPrmField(p_param, word, v, ndmax, inprm)) {
       if (Strcmp(word, "end")) break;
       printf(" %s ?", word);
     }
@@ -291,6 +345,16 @@ struct Report {
 
 double Ratio(double a, double b) { return b != 0 ? a / b : 0.0; }
 
+// A coordinate truncated toward zero for the integer formats: a chip side can exceed the range of
+// int (3300 blocks of a width near 2^31), so the value is kept in 64 bits; beyond that it is held
+// at the end of the range, and a value that is not a number is written as 0.
+long long TruncToLong(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.2e18) return 9200000000000000000LL;
+  if (v <= -9.2e18) return -9200000000000000000LL;
+  return static_cast<long long>(v);
+}
+
 // Repacks the pair, places blocks and pads and fills the report figures. single: the
 // placement uses the outline when the floorplan fits inside it in both directions.
 Report Repack(bool single, BLOCK** blka, NET** neta, PIN** pada, DualSeq* p_dualseq, LevelList* p_llists,
@@ -337,21 +401,27 @@ void PrintReport(const Report& rp, bool single, FPPARAMETERS* p_param) {
     printf("Area usage:%f/%d/%f=%f\n", zarea_all, T, area, Ratio(zarea_all / T, area));
 }
 
-// Opens the result table "%s_%.2f.txt" and writes the circuit line; null when it cannot.
-FILE* OpenResultTable(const char* infile, BLOCK* design, FPPARAMETERS* p_param) {
-  char name[300];
-  snprintf(name, sizeof name, "%s_%.2f.txt", infile, p_param->aspect_ratio);
-  FILE* fp = fopen(name, "a");
+struct ResultTable {
+  FILE* fp = nullptr;
+  char name[300] = "";
+};
+
+// Opens the result table "%s_%.2f.txt" and writes the circuit line; no stream when it cannot.
+ResultTable OpenResultTable(const char* infile, BLOCK* design, FPPARAMETERS* p_param) {
+  ResultTable table;
+  snprintf(table.name, sizeof table.name, "%s_%.2f.txt", infile, p_param->aspect_ratio);
+  FILE* fp = fopen(table.name, "a");
   if (fp == nullptr) {
     printf("Warning: Cannot open results file!\n");
-    return nullptr;
+    return table;
   }
+  table.fp = fp;
   if (design->name != nullptr)
     fprintf(fp, "\nCircuit:%s\n ", design->name);
   else
     printf("Warning: No circuit Name!\n");
   fprintf(fp, "BlockNo.; NetNo.; Pins; ");
-  return fp;
+  return table;
 }
 
 void WriteSingleTierRow(FILE* fp, const Report& rp, BLOCK* design, FPPARAMETERS* p, int itr_lmt) {
@@ -386,7 +456,7 @@ void WriteMultiTierRow(FILE* fp, const Report& rp, BLOCK* design, FPPARAMETERS* 
   fprintf(fp, "%d;", inter_layer_vias);
   fprintf(fp, "(%7.0f,%7.0f,(%d,%d)%d)", p->wgt_allfix, p->wgt_movfix, p->wgt_movarea_b, itr_lmt, p->qp_itrmax_prm);
   if (sa_flag != 0)
-    fprintf(fp, "(%d,%d,%d,%.2f,%.2f,", p->start_t, p->end_t, static_cast<int>(p->iteration / 100.0 * n),
+    fprintf(fp, "(%d,%d,%lld,%.2f,%.2f,", p->start_t, p->end_t, TruncToLong(p->iteration / 100.0 * n),
             p->sa_cool_r, p->sparearea / 100);
   else
     fprintf(fp, "(%d,%d,%.2f,", p->wgt_movarea_b, itr_lmt, p->sparearea / 100);
@@ -421,26 +491,26 @@ int Output(char* infile, int fin, BLOCK** blka, NET** neta, PIN** pada, BLOCK* p
            LevelList* p_llists, NORMPARA* p_normp, FPPARAMETERS* p_param, int itr_lmt) {
   int call = output_calls++;
   BLOCK* design = blka[0];
-  char name[300];
+  char name[300], area_s_name[300], area_l_name[300], pic_name[300];
   FILE* celpos = OpenOrExit("celpos", "w", "cann't open celpos");
-  snprintf(name, sizeof name, "%s-fp/%s_area_s.v", infile, infile);
-  FILE* area_s = OpenOrExit(name, "w", "cann't open area_s");
-  snprintf(name, sizeof name, "%s-fp/%s_area_l.v", infile, infile);
-  FILE* area_l = OpenOrExit(name, "w", "cann't open area_l");
+  snprintf(area_s_name, sizeof area_s_name, "%s-fp/%s_area_s.v", infile, infile);
+  FILE* area_s = OpenOrExit(area_s_name, "w", "cann't open area_s");
+  snprintf(area_l_name, sizeof area_l_name, "%s-fp/%s_area_l.v", infile, infile);
+  FILE* area_l = OpenOrExit(area_l_name, "w", "cann't open area_l");
   if (fin != 0)
-    snprintf(name, sizeof name, "%s-fp/%s_wznet.v", infile, infile);
+    snprintf(pic_name, sizeof pic_name, "%s-fp/%s_wznet.v", infile, infile);
   else
-    snprintf(name, sizeof name, "%s-fp/%s_wznet_%d.v", infile, infile, call);
-  FILE* pic = OpenOrExit(name, "w", "cann't open area_full");
+    snprintf(pic_name, sizeof pic_name, "%s-fp/%s_wznet_%d.v", infile, infile, call);
+  FILE* pic = OpenOrExit(pic_name, "w", "cann't open area_full");
 
   Report rp = Repack(true, blka, neta, pada, p_dualseq, p_llists, p_normp, p_param);
   PrintReport(rp, true, p_param);
   FILE* fixed = nullptr;
   if (fin == 1) {
-    FILE* table = OpenResultTable(infile, design, p_param);
-    if (table != nullptr) {
-      WriteSingleTierRow(table, rp, design, p_param, itr_lmt);
-      fclose(table);
+    ResultTable table = OpenResultTable(infile, design, p_param);
+    if (table.fp != nullptr) {
+      WriteSingleTierRow(table.fp, rp, design, p_param, itr_lmt);
+      CloseOutputFile(table.fp, table.name);
     }
     snprintf(name, sizeof name, "%s.fixed", infile);
     fixed = fopen(name, "a");
@@ -460,7 +530,7 @@ int Output(char* infile, int fin, BLOCK** blka, NET** neta, PIN** pada, BLOCK* p
               (rp.X0 + b->x_max) * rp.r, (rp.Y0 + b->y_max) * rp.r);
     }
   }
-  if (fixed != nullptr) fclose(fixed);
+  CloseOutputFile(fixed, name);
   for (BLOCK* cell = p_pad_head; cell != nullptr; cell = cell->p_nxt) {
     double cw = cell->p_blkc != nullptr ? cell->p_blkc->w : cell->w;
     double ch = cell->p_blkc != nullptr ? cell->p_blkc->h : cell->h;
@@ -477,10 +547,10 @@ int Output(char* infile, int fin, BLOCK** blka, NET** neta, PIN** pada, BLOCK* p
   }
   OutputExtPinsWithArea(design, pic, p_normp);
   OutputNets(design->p_inet, p_normp, pic, 0);
-  fclose(celpos);
-  fclose(area_s);
-  fclose(area_l);
-  fclose(pic);
+  CloseOutputFile(celpos, "celpos");
+  CloseOutputFile(area_s, area_s_name);
+  CloseOutputFile(area_l, area_l_name);
+  CloseOutputFile(pic, pic_name);
   return 0;
 }
 
@@ -503,21 +573,21 @@ int OutputCellsForMultiTiers(char* infile, int fin, BLOCK** blka, NET** neta, PI
   Report rp = Repack(false, blka, neta, pada, p_dualseq, p_llists, p_normp, p_param);
   PrintReport(rp, false, p_param);
   if (fin == 1) {
-    FILE* table = OpenResultTable(infile, design, p_param);
-    if (table != nullptr) {
-      WriteMultiTierRow(table, rp, design, p_param, itr_lmt);
-      fclose(table);
+    ResultTable table = OpenResultTable(infile, design, p_param);
+    if (table.fp != nullptr) {
+      WriteMultiTierRow(table.fp, rp, design, p_param, itr_lmt);
+      CloseOutputFile(table.fp, table.name);
     }
   }
-  int cw = static_cast<int>(rp.chipw), ch = static_cast<int>(rp.chiph);
+  long long cw = TruncToLong(rp.chipw), ch = TruncToLong(rp.chiph);
   for (int t = 0; t < T; t++) {
     FILE* fp = scripts[t];
     fprintf(fp, "set nokey\n\n\n");
     fprintf(fp, "plot '-' w l\n");
     fprintf(fp, "%d %d %d\n", 0, 0, t);
-    fprintf(fp, "%d %d %d\n", 0, ch, t);
-    fprintf(fp, "%d %d %d\n", cw, ch, t);
-    fprintf(fp, "%d %d %d\n", cw, 0, t);
+    fprintf(fp, "%d %lld %d\n", 0, ch, t);
+    fprintf(fp, "%lld %lld %d\n", cw, ch, t);
+    fprintf(fp, "%lld %d %d\n", cw, 0, t);
     fprintf(fp, "%d %d %d\n", 0, 0, t);
     fprintf(fp, "\n\n");
   }
@@ -528,21 +598,22 @@ int OutputCellsForMultiTiers(char* infile, int fin, BLOCK** blka, NET** neta, PI
     int t = p_dualseq->tier[i];
     if (t < 0 || t >= T) continue;
     Box bx = DrawnBox(rp, b);
-    int lx = static_cast<int>(bx.lx + 1), ly = static_cast<int>(bx.ly + 1);
-    int rx = static_cast<int>(bx.rx - 1), ry = static_cast<int>(bx.ry - 1);
+    long long lx = TruncToLong(bx.lx + 1), ly = TruncToLong(bx.ly + 1);
+    long long rx = TruncToLong(bx.rx - 1), ry = TruncToLong(bx.ry - 1);
     FILE* fp = scripts[t];
-    fprintf(fp, "%d %d %d\n", lx, ly, t);
-    fprintf(fp, "%d %d %d\n", lx, ry, t);
-    fprintf(fp, "%d %d %d\n", rx, ry, t);
-    fprintf(fp, "%d %d %d\n", rx, ly, t);
-    fprintf(fp, "%d %d %d\n", lx, ly, t);
+    fprintf(fp, "%lld %lld %d\n", lx, ly, t);
+    fprintf(fp, "%lld %lld %d\n", lx, ry, t);
+    fprintf(fp, "%lld %lld %d\n", rx, ry, t);
+    fprintf(fp, "%lld %lld %d\n", rx, ly, t);
+    fprintf(fp, "%lld %lld %d\n", lx, ly, t);
     fprintf(fp, "\n\n");
   }
   for (int t = 0; t < T; t++) {
     fprintf(scripts[t], "EOF\n\n");
     fprintf(scripts[t], "pause -1 'Press any key'\n");
     fprintf(scripts[t], "\r\n");
-    fclose(scripts[t]);
+    snprintf(name, sizeof name, "%s-fp/%s_layer_%d.plt", infile, infile, t);
+    CloseOutputFile(scripts[t], name);
   }
   return 0;
 }
@@ -567,7 +638,7 @@ int OutputCellsData(char* infile, int /*fin*/, BLOCK** blka, NET** neta, PIN** p
     fprintf(fp, "%7.0f  %7.0f %7.0f\n", x2, y1, z);
     fprintf(fp, "%7.0f  %7.0f %7.0f\n", x1, y1, z);
   }
-  fclose(fp);
+  CloseOutputFile(fp, name);
   return 0;
 }
 
@@ -649,7 +720,8 @@ int OutputNetsForPlot(NET* p_nets, NORMPARA* p_normp, FILE* fp, int /*flag*/) {
     }
     fprintf(fp, " weight: %.2f:\n", net->w);
     PIN* prev = nullptr;
-    int px = 0, py = 0, pt = 0;
+    long long px = 0, py = 0;
+    int pt = 0;
     for (PINLIST* pl = sorted; pl != nullptr; pl = pl->p_nxt) {
       PIN* p = pl->p_pin;
       double x = p->x, y = p->y;
@@ -657,10 +729,11 @@ int OutputNetsForPlot(NET* p_nets, NORMPARA* p_normp, FILE* fp, int /*flag*/) {
         x += p->p_blk->p_parent->x0_min;
         y += p->p_blk->p_parent->y0_min;
       }
-      int cx = static_cast<int>(x * r), cy = static_cast<int>(y * r), ct = tier_of(p);
+      long long cx = TruncToLong(x * r), cy = TruncToLong(y * r);
+      int ct = tier_of(p);
       if (prev != nullptr) {
-        fprintf(fp, " %d  %d %d\n", px, py, pt);
-        fprintf(fp, " %d  %d %d\n", cx, cy, ct);
+        fprintf(fp, " %lld  %lld %d\n", px, py, pt);
+        fprintf(fp, " %lld  %lld %d\n", cx, cy, ct);
         fprintf(fp, "\n\n");
       }
       prev = p;

@@ -178,7 +178,8 @@ int Strcmp(const char* a, const char* b) {
   return *a == *b ? 1 : 0;
 }
 
-int GetInt(FILE* fp) {
+int GetInt(FILE* fp, bool* out_of_range) {
+  if (out_of_range != nullptr) *out_of_range = false;
   Skip(fp);
   int c = getc(fp);
   bool neg = false;
@@ -192,7 +193,10 @@ int GetInt(FILE* fp) {
     c = getc(fp);
   }
   if (c != EOF) ungetc(c, fp);
-  if (v > 2147483647LL) v = neg ? 2147483648LL : 2147483647LL;  // clamp instead of overflowing
+  if (v > (neg ? 2147483648LL : 2147483647LL)) {  // clamp instead of overflowing
+    v = neg ? 2147483648LL : 2147483647LL;
+    if (out_of_range != nullptr) *out_of_range = true;
+  }
   return static_cast<int>(neg ? -v : v);
 }
 

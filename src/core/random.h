@@ -26,7 +26,9 @@ int Skip(FILE* fp);
 // word is cut to bufsize-1 characters and the rest of it is consumed.
 int GetString(FILE* fp, char* buf, int bufsize = 100);
 int Strcmp(const char* a, const char* b);
-int GetInt(FILE* fp);
+// Reads an optional '-' and decimal digits; a value beyond the range of int is held at its end,
+// and *out_of_range (when given) tells whether that happened.
+int GetInt(FILE* fp, bool* out_of_range = nullptr);
 int ReadChar(FILE* fp);
 int EOL_Test(FILE* fp);
 

@@ -1,5 +1,10 @@
 #include "core/run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +45,35 @@ void InputLefDefDesign(int argc, char** argv, BLOCKCLASS* p_design_lib, BLOCK* p
     exit(1);
   }
   InputDataFromLefDef(argv[1], argv[2], nullptr, p_design_lib, p_design, p_normp, p_padcells, p_extra_nets);
+}
+
+void GuardStandardStreams() {
+  if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+    fprintf(stderr, "floorplanner: standard output is closed; the run cannot report.\n");
+    exit(1);
+  }
+  // A closed standard input or error would hand its number to the next file opened, and text
+  // meant for the stream would go into that file.
+  const int others[] = {STDIN_FILENO, STDERR_FILENO};
+  for (int fd : others) {
+    if (fcntl(fd, F_GETFD) == -1) {
+      int d = open("/dev/null", O_RDWR);
+      if (d != fd && d >= 0) close(d);
+    }
+  }
+}
+
+bool RunOutputComplete() {
+  if (OutputLost()) {
+    printf("Error: result files of the run could not be written.\n");
+    fflush(stdout);
+    return false;
+  }
+  errno = 0;
+  int err = fflush(stdout) != 0 ? errno : 0;
+  if (err == 0 && ferror(stdout) == 0) return true;
+  fprintf(stderr, "floorplanner: cannot write standard output: %s\n", err != 0 ? strerror(err) : "write error");
+  return false;
 }
 
 void BuildIndexArrays(BLOCK* p_design) {
@@ -88,6 +122,26 @@ void SetSearchDefaults(FPPARAMETERS* p_param, int n) {
   p_param->movenode_lmt = n;
 }
 
+namespace {
+
+// The overrides scale the file's area weights: movarea x 100 and allarea x movarea x 100 stay
+// ints (the result rows print them), so a value whose product does not fit is refused.
+void CheckAreaWeights(const FPPARAMETERS* p) {
+  const long long mov = 100LL * p->wgt_movarea_b;
+  if (mov < INT_MIN || mov > INT_MAX) {
+    printf("fl.prm: movarea %d is out of range: movarea x 100 must fit in an int.\n", p->wgt_movarea_b);
+    exit(1);
+  }
+  const long long all = static_cast<long long>(p->wgt_allarea_b) * mov;  // both factors below 2^31
+  if (all < INT_MIN || all > INT_MAX) {
+    printf("fl.prm: allarea %d is out of range with movarea %d: allarea x movarea x 100 must fit in an int.\n",
+           p->wgt_allarea_b, p->wgt_movarea_b);
+    exit(1);
+  }
+}
+
+}  // namespace
+
 void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param) {
   int n = p_design->blk_no;
   int p = p_design->pin_no;
@@ -107,9 +161,11 @@ void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param) {
     printf("fl.prm: layers %d is outside 1..%d tiers.\n", p_param->tier_no, FP_MAX_TIERS);
     exit(1);
   }
+  CheckAreaWeights(p_param);
 }
 
 void ApplyOptimisationOverrides(FPPARAMETERS* p_param, int n) {
+  CheckAreaWeights(p_param);
   // The insertion optimiser's acceptance scale is fixed whatever "fl.prm" gives: 2 x (10/20)^(1/4),
   // about 1.68. The keyword is still read and echoed, so a parameter file keeps its meaning.
   p_param->d_mult = 2.0 * std::pow(10.0 / 20.0, 0.25);
@@ -276,4 +332,5 @@ void ResetRunState() {
   ResetClustering();
   ResetLefImport();
   ResetDefImport();
+  ResetOutputLost();
 }

@@ -6,6 +6,16 @@
 #include "core/circuit.h"
 #include "core/parameters.h"
 
+// Makes sure that no file the run opens takes the number of a standard stream: a closed
+// standard output ends the run at once (status 1), a closed standard input or error is opened on
+// /dev/null.
+void GuardStandardStreams();
+
+// Whether every result file and standard output were written so far. Otherwise reports what was
+// lost (standard output on standard error) and returns false: the run must end with status 1.
+// Flushes standard output.
+bool RunOutputComplete();
+
 // Reads a LEF library and a DEF design named on the command line.
 void InputLefDefDesign(int argc, char** argv, BLOCKCLASS* p_design_lib, BLOCK* p_design, NORMPARA* p_normp,
                        BLOCK** p_padcells, NET** p_extra_nets);

@@ -121,7 +121,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
       printf("Annealing: fewer than one move per temperature (iterations %d%% of %d blocks); no move is made.\n",
              p->iteration, n);
       movable = false;
-    } else if (!(cool < 1.0f)) {
+    } else if (!(cool >= 0.0f && cool < 1.0f)) {
       printf("Annealing: cooling ratio %.2f does not lower the temperature; no move is made.\n", p->sa_cool_r);
       movable = false;
     } else if (!AnyDrawable(blka, q, n)) {
@@ -196,7 +196,16 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
       }
       if (early_stop_allowed && shape_h >= optsize_h && shape_v >= optsize_v) stop = true;
     }
-    if (!stop) T = static_cast<int>(T * static_cast<double>(cool));
+    if (!stop) {
+      // With a ratio in 0..1 the product lies between 0 and T, so it fits an int. At or below 0
+      // (an end temperature below 0) it no longer falls, and the schedule ends there.
+      const int next = static_cast<int>(T * static_cast<double>(cool));
+      if (next >= T) {
+        printf("Annealing: the temperature %d no longer falls; the schedule ends.\n", T);
+        stop = true;
+      }
+      T = next;
+    }
   }
 
   const double area = optsize_h * optsize_v;

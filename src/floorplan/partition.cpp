@@ -46,7 +46,7 @@ void WriteDump(const BLOCK* p_design, const HYPERGRAPH* hg) {
     for (int i = hg->egptr[e]; i < hg->egptr[e + 1]; i++) fprintf(fp, "%d  ", hg->eg_nd_list[i]);
     fprintf(fp, "\n");
   }
-  fclose(fp);
+  CloseOutputFile(fp, name.c_str());
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ void PartitionIntoTiers(BLOCK* p_design, int num_of_ties, bool rand_flag) {
     if (fp != nullptr) fprintf(fp, "%d %d\n", b->id, part[v]);
     b->tier = part[v];
   }
-  if (fp != nullptr) fclose(fp);
+  CloseOutputFile(fp, "layer_partition.txt");
 
   FreeHyperGraph(hg);
   free(cut);
