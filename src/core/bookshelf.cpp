@@ -197,8 +197,7 @@ int read_blocks(BLOCK*& p_design, BLOCKCLASS*& p_design_lib, FILE* fp, int count
   char name[kLineSize], shape[kLineSize];
   for (int id = count; id >= 1; id--) {
     if (!NextDataLine(fp, line)) {
-      printf("Error: Unexpected end of file.\n");
-      exit(-1);
+      InputError("Error: Unexpected end of file.", -1);
     }
     // Four vertices; the closing parenthesis of the last one may be missing.
     int nv, x[4], y[4];
@@ -241,8 +240,7 @@ int read_terminals(BLOCK* p_design, BLOCKCLASS* p_design_lib, FILE* fp, int coun
   char name[kLineSize], kw[kLineSize];
   for (int id = count; id >= 1; id--) {
     if (!NextDataLine(fp, line)) {
-      printf("Error: Unexpected end of file!\n");
-      exit(-1);
+      InputError("Error: Unexpected end of file!", -1);
     }
     if (sscanf(line, "%s %s", name, kw) != 2) InputError("expected a terminal line \"name terminal\"", -1);
     CheckNameLength(name, -1);

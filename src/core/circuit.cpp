@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <unordered_set>
 
 void* CallocOrExit(size_t count, size_t size, const char* failure) {
@@ -181,7 +182,8 @@ FILE* OpenInputFile(const char* name, int status) {
 
 namespace {
 
-bool output_lost = false;
+// Names of the result files that could not be written, ", " between them.
+std::string lost_files;
 
 }  // namespace
 
@@ -199,10 +201,13 @@ int CloseOutputFile(FILE* fp, const char* name) {
   }
   if (!failed) return 0;
   printf("Error: cannot write %s: %s\n", name, err != 0 ? strerror(err) : "write error");
-  output_lost = true;
+  if (!lost_files.empty()) lost_files += ", ";
+  lost_files += name;
   return -1;
 }
 
-bool OutputLost() { return output_lost; }
+bool OutputLost() { return !lost_files.empty(); }
 
-void ResetOutputLost() { output_lost = false; }
+const char* LostOutputFiles() { return lost_files.c_str(); }
+
+void ResetOutputLost() { lost_files.clear(); }

@@ -145,8 +145,10 @@ FILE* OpenInputFile(const char* name, int status);
 // remembered, so that the run goes on writing what it can and then ends with status 1 (see
 // OutputLost). Null is ignored. Returns 0, or -1 after a failure.
 int CloseOutputFile(FILE* fp, const char* name);
-// Whether a result file of this run could not be written (then the run must not end with 0).
+// Whether a result file of this run could not be written (then the run must not end with 0),
+// and the names of those files, ", " between them ("" when none).
 bool OutputLost();
+const char* LostOutputFiles();
 // Forgets earlier write failures (tests that run several set-ups in one process).
 void ResetOutputLost();
 

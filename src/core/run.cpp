@@ -65,7 +65,7 @@ void GuardStandardStreams() {
 
 bool RunOutputComplete() {
   if (OutputLost()) {
-    printf("Error: result files of the run could not be written.\n");
+    printf("Error: the run could not write %s.\n", LostOutputFiles());
     fflush(stdout);
     return false;
   }

@@ -93,7 +93,7 @@ TEST(InputRobustness, EveryFaultEndsInTimeWithItsStatusAndMessage) {
        [](const std::string& d) { Link("/dev/full", d + "/n100-fp/n100_layer_1.plt"); }, "", "", 1,
        "Error: cannot write n100-fp/n100_layer_1.plt"},
       {"the result table on a full device", "n10", [](const std::string& d) { Link("/dev/full", d + "/n100_1.00.txt"); },
-       "", "", 1, "Error: cannot write n100_1.00.txt"},
+       "", "", 1, "Error: the run could not write n100_1.00.txt."},
       {"layer_partition.txt on a full device", "n10",
        [](const std::string& d) { Link("/dev/full", d + "/layer_partition.txt"); }, "", "", 1,
        "Error: cannot write layer_partition.txt"},
