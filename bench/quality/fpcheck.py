@@ -87,6 +87,22 @@ def read_cells(path):
     return boxes
 
 
+def overlap_errors(boxes):
+    """One message per pair of blocks that overlap on a tier; boxes: name -> (x1, y1, x2, y2, tier)."""
+    errors = []
+    for t in sorted({b[4] for b in boxes.values()}):
+        bx = sorted((b for b in boxes.items() if b[1][4] == t), key=lambda b: b[1][0])
+        for a in range(len(bx)):
+            for b in range(a + 1, len(bx)):
+                if bx[b][1][0] >= bx[a][1][2]:
+                    break
+                p, q = bx[a][1], bx[b][1]
+                # Interiors meet (a block of width or height 0 touching another does not overlap).
+                if min(p[2], q[2]) > max(p[0], q[0]) and min(p[3], q[3]) > max(p[1], q[1]):
+                    errors.append("blocks %s and %s overlap on tier %d" % (bx[a][0], bx[b][0], t))
+    return errors
+
+
 def analyse(run_dir, tiers, aspect_ratio=1.0, sparearea=20.0):
     """Figures of the floorplan in run_dir, recomputed from the input and cell.dat."""
     blocks = read_blocks(run_dir + "/n100.blocks")
@@ -115,15 +131,7 @@ def analyse(run_dir, tiers, aspect_ratio=1.0, sparearea=20.0):
         tier_w[t] = max(tier_w[t], x2)
         tier_h[t] = max(tier_h[t], y2)
         by_name[name] = (x1, y1, x2, y2, t)
-    for t in range(tiers):
-        bx = sorted((b for b in by_name.items() if b[1][4] == t), key=lambda b: b[1][0])
-        for a in range(len(bx)):
-            for b in range(a + 1, len(bx)):
-                if bx[b][1][0] >= bx[a][1][2]:
-                    break
-                p, q = bx[a][1], bx[b][1]
-                if min(p[3], q[3]) > max(p[1], q[1]):
-                    errors.append("blocks %s and %s overlap on tier %d" % (bx[a][0], bx[b][0], t))
+    errors += overlap_errors(by_name)
     W, H = max(tier_w), max(tier_h)
     hpwl = 0.0
     vias = 0

@@ -1,0 +1,48 @@
+"""Input class "files": missing and special files where the run reads or writes one. Every input
+file missing, empty, a directory, a device (/dev/zero, /dev/null, /dev/urandom), a link to itself
+or a file of NUL bytes; the output directories missing or files; every output file of a one-tier
+and a two-tier run on a full device (/dev/full) or a directory."""
+import fuzzlib
+
+INPUTS = ["n100.blocks", "n100.pl", "n100.nets", "fl.prm"]
+SPECIAL = {
+    "missing": fuzzlib.MISSING,
+    "empty": b"",
+    "directory": fuzzlib.DIRECTORY,
+    "dev-zero": fuzzlib.Link("/dev/zero"),
+    "dev-null": fuzzlib.Link("/dev/null"),
+    "dev-urandom": fuzzlib.Link("/dev/urandom"),
+    "nul-bytes": b"\0" * 100000,
+}
+OUTPUTS = {
+    1: ["celpos", "n100-fp/n100_area_s.v", "n100-fp/n100_area_l.v", "n100-fp/n100_wznet_0.v",
+        "n100-fp/n100_wznet.v", "n100.fixed", "n100-fp/cell.dat", "n100_1.00.txt", "n100-fp/n100_layer_0.plt"],
+    2: ["n100-fp/cell.dat", "n100-fp/n100_layer_0.plt", "n100-fp/n100_layer_1.plt", "n100_1.00.txt",
+        "layer_partition.txt", "n100.hg"],
+}
+# The messages of the one-tier picture files name them by these words.
+PICTURE_WORDS = ("area_s", "area_l", "area_full")
+
+
+def cases(ctx):
+    for path in INPUTS:
+        for name, entry in SPECIAL.items():
+            files = ctx.base_files("n10")
+            files[path] = entry
+            yield fuzzlib.Case("files", "%s/%s" % (path, name), files, names=(path,))
+        files = ctx.base_files("n10")
+        files[path] = fuzzlib.Link(path)
+        yield fuzzlib.Case("files", "%s/link-to-itself" % path, files, names=(path,))
+    for d in ("n100-fp", "data"):
+        for name, entry in (("missing", fuzzlib.MISSING), ("a-file", b"not a directory\n")):
+            for tiers in (1, 2):
+                files = ctx.base_files("n10", ctx.prm_with(b"layers %d" % tiers))
+                files[d] = entry
+                yield fuzzlib.Case("files", "%s/%s/layers=%d" % (d, name, tiers), files, names=(d,) + PICTURE_WORDS)
+    for tiers, outputs in OUTPUTS.items():
+        for path in outputs:
+            for name, entry in (("dev-full", fuzzlib.Link("/dev/full")), ("directory", fuzzlib.DIRECTORY)):
+                files = ctx.base_files("n10", ctx.prm_with(b"layers %d" % tiers))
+                files[path] = entry
+                yield fuzzlib.Case("files", "%s/%s/layers=%d" % (path, name, tiers), files,
+                                   names=(path,) + PICTURE_WORDS)

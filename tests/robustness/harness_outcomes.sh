@@ -1,0 +1,28 @@
+#!/bin/sh
+# The fuzz harness judged on a stand-in program (standin.py) per outcome: the harness must report
+# each outcome by its name, and fail (status 1) exactly on a hang, a crash, a sanitizer report and
+# a status 0 with bad output.
+#   harness_outcomes.sh PYTHON FUZZ_PY STANDIN_PY
+python=$1
+fuzz=$2
+standin=$3
+failed=0
+check() {  # outcome, expected harness status, expected word in the table's reproducer line
+  out=$(FAKE_OUTCOME=$1 "$python" "$fuzz" --bin "$standin" --only '^run:args-1-x$' --timeout 2 -j 1 2>&1)
+  status=$?
+  if [ "$status" -ne "$2" ] || ! printf '%s\n' "$out" | grep -q "$3"; then
+    echo "stand-in outcome $1: harness status $status (expected $2), output:"
+    printf '%s\n' "$out"
+    failed=1
+  fi
+}
+check normal 0 "| run | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |"
+check clean 0 "| run | 0 | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |"
+check hang 1 "\[hang\]"
+check crash 1 "\[crash\] signal 11"
+check sanitizer 1 "\[sanitizer\] ERROR: AddressSanitizer"
+check overlap 1 "\[bad status 0\] blocks 1 and 2 overlap on tier 0"
+check nan 1 "\[bad status 0\] n100_1.00.txt holds 'nan'"
+check wrapped 1 "\[bad status 0\] n100-fp/n100_layer_0.plt holds the wrapped number -2147483639"
+[ "$failed" -eq 0 ] && echo "8 passed, 0 failed"
+exit $failed

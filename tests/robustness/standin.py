@@ -1,0 +1,32 @@
+#!/usr/bin/env python3
+"""A stand-in for the floorplanner that ends as FAKE_OUTCOME says, so that the fuzz harness can be
+shown to tell every outcome apart: normal, clean, hang, crash, sanitizer, overlap, nan, wrapped."""
+import os
+import signal
+import sys
+import time
+
+outcome = os.environ.get("FAKE_OUTCOME", "normal")
+if outcome == "hang":
+    time.sleep(3600)
+if outcome == "crash":
+    os.kill(os.getpid(), signal.SIGSEGV)
+if outcome == "sanitizer":
+    sys.stderr.write("==1==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x1\n")
+    sys.exit(1)
+if outcome == "clean":
+    print("n100.blocks: line 7: expected a block line")
+    sys.exit(1)
+# Two blocks on tier 0; they overlap in the "overlap" outcome.
+second = (50, 0, 150, 40) if outcome == "overlap" else (100, 0, 150, 40)
+with open("n100-fp/cell.dat", "w") as f:
+    for x1, y1, x2, y2 in ((0, 0, 100, 50), second):
+        f.write("\n\n")
+        for x, y in ((x1, y1), (x1, y2), (x2, y2), (x2, y1), (x1, y1)):
+            f.write("%7.0f  %7.0f %7.0f\n" % (x, y, 0))
+with open("n100-fp/n100_layer_0.plt", "w") as f:
+    f.write("plot '-' w l\n0 0 0\n%d 50 0\nEOF\n" % (-2147483639 if outcome == "wrapped" else 150))
+with open("n100_1.00.txt", "a") as f:
+    f.write("Circuit:n100\n 2; 0; 0; %s\n" % ("nan" if outcome == "nan" else "1.00"))
+print(" Cell = 2, ExtCells = 0, Nets = 0\n")
+print(" *** normally terminated.")
