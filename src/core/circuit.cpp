@@ -201,8 +201,12 @@ int CloseOutputFile(FILE* fp, const char* name) {
   }
   if (!failed) return 0;
   printf("Error: cannot write %s: %s\n", name, err != 0 ? strerror(err) : "write error");
-  if (!lost_files.empty()) lost_files += ", ";
-  lost_files += name;
+  // Each name once (the result table is appended to several times).
+  const std::string listed = ", " + lost_files + ", ";
+  if (listed.find(", " + std::string(name) + ", ") == std::string::npos) {
+    if (!lost_files.empty()) lost_files += ", ";
+    lost_files += name;
+  }
   return -1;
 }
 

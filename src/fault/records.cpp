@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/circuit.h"
+
 std::string FormatRecord(const char* fmt, ...) {
   char buf[256];
   va_list ap;
@@ -23,12 +25,8 @@ bool AppendRecord(const char* path, const std::string& text) {
     return false;
   }
   fputs(text.c_str(), fp);
-  const bool failed = ferror(fp) != 0;
-  if (fclose(fp) != 0 || failed) {
-    printf("Cannot write %s: record incomplete\n", path);
-    return false;
-  }
-  return true;
+  // A record that does not reach the file is reported and ends the run with status 1 at its end.
+  return CloseOutputFile(fp, path) == 0;
 }
 
 bool RepairDataRecordWritten() { return data_record_written; }

@@ -3,17 +3,17 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/circuit.h"
+
 FILE* OpenRecord(const char* path, const char* mode) {
   FILE* fp = fopen(path, mode);
   if (fp == nullptr) printf("Warning: Cannot open %s; record skipped\n", path);
   return fp;
 }
 
-RecordFile::RecordFile(const char* path, const char* mode) : fp_(OpenRecord(path, mode)) {}
+RecordFile::RecordFile(const char* path, const char* mode) : path_(path), fp_(OpenRecord(path, mode)) {}
 
-RecordFile::~RecordFile() {
-  if (fp_ != nullptr) fclose(fp_);
-}
+RecordFile::~RecordFile() { CloseOutputFile(fp_, path_.c_str()); }
 
 void RecordFile::Printf(const char* format, ...) {
   if (fp_ == nullptr) return;
@@ -30,6 +30,6 @@ bool AppendRecord(const char* path, const char* mode, const char* format, ...) {
   va_start(ap, format);
   vfprintf(fp, format, ap);
   va_end(ap);
-  fclose(fp);
-  return true;
+  // A record that does not reach the file is reported and ends the run with status 1 at its end.
+  return CloseOutputFile(fp, path) == 0;
 }

@@ -97,6 +97,16 @@ TEST(InputRobustness, EveryFaultEndsInTimeWithItsStatusAndMessage) {
       {"layer_partition.txt on a full device", "n10",
        [](const std::string& d) { Link("/dev/full", d + "/layer_partition.txt"); }, "", "", 1,
        "Error: cannot write layer_partition.txt"},
+      {"a via-planning record on a full device", "n10",
+       [](const std::string& d) { Link("/dev/full", d + "/via_assignment.txt"); }, "", "", 1,
+       "Error: cannot write via_assignment.txt"},
+      {"a repair record on a full device", "n10",
+       [](const std::string& d) {
+         fptest::MakeDir(d + "/data/G_2");
+         fptest::CopyFile(std::string(FP_SOURCE_DIR) + "/examples/data/G_2/G_1.txt", d + "/data/G_2/G_1.txt");
+         Link("/dev/full", d + "/data/ILP_data.txt");
+       },
+       "", "", 1, "Error: cannot write data/ILP_data.txt"},
       {"standard output on a full device", "n10", Nothing, "", ">/dev/full", 1,
        "cannot write standard output: No space left on device"},
       {"standard output closed", "n10", Nothing, "", ">&-", 1, "standard output is closed"},
