@@ -125,6 +125,9 @@ def read_text(path, limit=1 << 24):
 def legality(case, run_dir, out, checks):
     """Problems of a run that ended with status 0; empty when the output is legal."""
     problems = []
+    for path, entry in case.files.items():
+        if entry == fuzzlib.Link("/dev/full"):
+            problems.append("%s is on a full device" % path)
     lines = out.rstrip("\n").split("\n")
     if case.stdout == "file" and lines[-1] != " *** normally terminated.":
         problems.append("last line %r" % lines[-1][:80])

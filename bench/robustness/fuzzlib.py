@@ -30,7 +30,9 @@ class Directory:
 
 @dataclasses.dataclass(frozen=True)
 class Link:
-    """The path is a symbolic link to target (a device such as /dev/zero or /dev/full)."""
+    """The path is a symbolic link to target (a device such as /dev/zero or /dev/full). A case
+    that puts an output of the run on /dev/full says that the run writes it: the run must not end
+    with status 0."""
     target: str
 
 
@@ -75,6 +77,8 @@ class Context:
         self.circuits = circuits          # name -> {".blocks": bytes, ".pl": bytes, ".nets": bytes}
         self.base_prm = base_prm          # bytes ending with "end\n"
         self.prm_keywords = read_prm_keywords(os.path.join(root, "src", "core", "fileio.cpp"))
+        with open(os.path.join(root, "examples", "data", "G_2", "G_1.txt"), "rb") as f:
+            self.repair_graph = f.read()  # the example's repair graph, "graphnum 1"
 
     def rng(self, label):
         h = hashlib.sha256(("%d/%s" % (self.seed, label)).encode()).digest()
@@ -82,11 +86,12 @@ class Context:
 
     def base_files(self, circuit="n10", prm=None):
         """The run directory of a normal run: the circuit under the base name "n100", "fl.prm",
-        and the directories "n100-fp" and "data"."""
+        the directory "n100-fp", and "data" with the example's repair graph "data/G_2/G_1.txt"."""
         files = {"n100" + ext: data for ext, data in self.circuits[circuit].items()}
         files["fl.prm"] = self.base_prm if prm is None else prm
         files["n100-fp"] = DIRECTORY
         files["data"] = DIRECTORY
+        files["data/G_2/G_1.txt"] = self.repair_graph
         return files
 
     def prm_with(self, lines):

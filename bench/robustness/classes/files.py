@@ -1,10 +1,11 @@
 """Input class "files": missing and special files where the run reads or writes one. Every input
-file missing, empty, a directory, a device (/dev/zero, /dev/null, /dev/urandom), a link to itself
-or a file of NUL bytes; the output directories missing or files; every output file of a one-tier
-and a two-tier run on a full device (/dev/full) or a directory."""
+file (the bookshelf files, "fl.prm", the repair graph) missing, empty, a directory, a device
+(/dev/zero, /dev/null, /dev/urandom), a link to itself or a file of NUL bytes; the output
+directories missing or files; every output file of a one-tier and a two-tier run on a full device
+(/dev/full) or a directory."""
 import fuzzlib
 
-INPUTS = ["n100.blocks", "n100.pl", "n100.nets", "fl.prm"]
+INPUTS = ["n100.blocks", "n100.pl", "n100.nets", "fl.prm", "data/G_2/G_1.txt"]
 SPECIAL = {
     "missing": fuzzlib.MISSING,
     "empty": b"",
@@ -14,12 +15,19 @@ SPECIAL = {
     "dev-urandom": fuzzlib.Link("/dev/urandom"),
     "nul-bytes": b"\0" * 100000,
 }
+# Files that via planning and fault tolerance write in every run.
+VIA_RECORDS = ["via_assignment.txt", "via_rt.txt", "vp_table1.txt", "n100-fp/n100_0.0001_1.txt",
+               "n100-fp/n100_Heu_data.txt", "n100-fp/n100_ILP_data.txt"]
 OUTPUTS = {
     1: ["celpos", "n100-fp/n100_area_s.v", "n100-fp/n100_area_l.v", "n100-fp/n100_wznet_0.v",
-        "n100-fp/n100_wznet.v", "n100.fixed", "n100-fp/cell.dat", "n100_1.00.txt", "n100-fp/n100_layer_0.plt"],
+        "n100-fp/n100_wznet.v", "n100.fixed", "n100-fp/cell.dat", "n100_1.00.txt",
+        "n100-fp/n100_layer_0.plt"] + VIA_RECORDS,
     2: ["n100-fp/cell.dat", "n100-fp/n100_layer_0.plt", "n100-fp/n100_layer_1.plt", "n100_1.00.txt",
-        "layer_partition.txt", "n100.hg"],
+        "layer_partition.txt", "n100.hg", "data/ILP_data.txt", "data/ILP_Flow.txt", "data/Heu_data.txt",
+        "data/Heu_Flow.txt"] + VIA_RECORDS,
 }
+# Files the run leaves empty on bookshelf input: nothing is lost on a full device.
+LEFT_EMPTY = {"celpos", "n100-fp/n100_area_s.v", "n100-fp/n100_area_l.v", "n100.fixed"}
 # The messages of the one-tier picture files name them by these words.
 PICTURE_WORDS = ("area_s", "area_l", "area_full")
 
@@ -38,10 +46,15 @@ def cases(ctx):
             for tiers in (1, 2):
                 files = ctx.base_files("n10", ctx.prm_with(b"layers %d" % tiers))
                 files[d] = entry
+                if d == "data":
+                    files["data/G_2/G_1.txt"] = fuzzlib.MISSING
                 yield fuzzlib.Case("files", "%s/%s/layers=%d" % (d, name, tiers), files, names=(d,) + PICTURE_WORDS)
     for tiers, outputs in OUTPUTS.items():
         for path in outputs:
-            for name, entry in (("dev-full", fuzzlib.Link("/dev/full")), ("directory", fuzzlib.DIRECTORY)):
+            forms = [("directory", fuzzlib.DIRECTORY)]
+            if path not in LEFT_EMPTY:
+                forms.append(("dev-full", fuzzlib.Link("/dev/full")))
+            for name, entry in forms:
                 files = ctx.base_files("n10", ctx.prm_with(b"layers %d" % tiers))
                 files[path] = entry
                 yield fuzzlib.Case("files", "%s/%s/layers=%d" % (path, name, tiers), files,
