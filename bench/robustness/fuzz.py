@@ -64,6 +64,7 @@ SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|
                        r"AddressSanitizer:DEADLYSIGNAL")
 NOT_A_NUMBER = re.compile(r"(?<![A-Za-z0-9_])[-+]?(nan|inf)(?![A-Za-z0-9_])", re.I)
 INTEGER = re.compile(r"-?\d+")
+PRM_ECHO = re.compile(r"^( \S+ \?)?\( ")
 
 
 def load_classes():
@@ -187,7 +188,8 @@ def names_fault(case, said):
     last = said[-1] if said else ""
     if any(w in last for w in RUN_NAMES + tuple(case.files) + tuple(case.names)):
         return True
-    return any(w in line for w in case.names for line in said)
+    # The echo of "fl.prm" names every keyword it read; it reports nothing.
+    return any(w in line for w in case.names for line in said if not PRM_ECHO.match(line))
 
 
 def classify(case, status, timed_out, out, err, run_dir, checks):
