@@ -9,7 +9,8 @@ enum {
   FP_MAX_TIERS = 9,
   FP_MAX_WHITESPACE = 10000,     // room for white-space blocks behind the blocks in blka
   FP_LEVEL_END = 3301,           // end level of every staircase front
-  FP_LEVELS = 3302               // levels 0..3301
+  FP_LEVELS = 3302,              // levels 0..3301
+  FP_MAX_NGS = 100000            // spare TSVs per group ("Ngs"): each functional TSV keeps Ngs first hops
 };
 
 #endif

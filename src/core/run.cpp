@@ -288,6 +288,11 @@ void PlanSignalVias(BLOCK* p_design, NORMPARA* p_normp, FPPARAMETERS* p_param) {
     printf("fl.prm: Ngs %d: a group needs at least 1 spare TSV.\n", p_param->Ngs);
     exit(1);
   }
+  // Every functional TSV keeps two arrays of Ngs first hops: the value sizes allocations.
+  if (p_param->Ngs > FP_MAX_NGS) {
+    printf("fl.prm: Ngs %d exceeds the limit of %d spare TSVs per group.\n", p_param->Ngs, FP_MAX_NGS);
+    exit(1);
+  }
   if (!(p_param->defect_pro >= 0.0 && p_param->defect_pro <= 1.0)) {
     printf("fl.prm: defect_pro %g is not a probability (0..1).\n", p_param->defect_pro);
     exit(1);

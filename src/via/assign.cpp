@@ -230,9 +230,12 @@ int CalEdgeCostModified(SIGVIA* p_via, SIGGRID* p_grid) {
   Point pts[2] = {Centre(p_grid), {0, 0}};
   int n = 1;
   if (below->sv_num == 2 && below->viaa[0]->p_grid != nullptr) pts[n++] = Centre(below->viaa[0]->p_grid);
-  int cost = static_cast<int>(ExtendedHalfPerimeter(below, pts, n));
-  if (net->sv_num == i + 1) cost += static_cast<int>(ExtendedHalfPerimeter(net->neta[i + 1], pts, 1));
-  return cost;
+  // Each term truncated, the sum held at the end of int: a chip of blocks near 2^31 wide must not
+  // wrap the cost.
+  auto trunc = [](double v) { return v < 2147483647.0 ? static_cast<long long>(v) : 2147483647LL; };
+  long long cost = trunc(ExtendedHalfPerimeter(below, pts, n));
+  if (net->sv_num == i + 1) cost += trunc(ExtendedHalfPerimeter(net->neta[i + 1], pts, 1));
+  return cost < 2147483647LL ? static_cast<int>(cost) : 2147483647;
 }
 
 double EdgeCost(NET* p_o_net, SIGGRID* p_grid, SIGGRID* p_gridp, int via_no) {

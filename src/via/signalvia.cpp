@@ -242,8 +242,9 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
     for (int x = 0; x < p_sdim->grid_x; x++) {
       for (int y = 0; y < p_sdim->grid_y; y++) {
         SIGGRID* c = p_sgrid[t][x][y];
-        int cap = static_cast<int>(c->ws / sigvia_size);  // toward zero
-        if (cap > 4) cap = 4;
+        // Toward zero; a cell far overfull (blocks near 2^31) lies below the range of int.
+        const double q = c->ws / sigvia_size;
+        int cap = q >= 4.0 ? 4 : q > -2147483648.0 ? static_cast<int>(q) : -2147483647 - 1;
         c->via_cap = cap;
         if (cap > 0) la_cap[t] += cap;  // an overfull cell holds no via
       }

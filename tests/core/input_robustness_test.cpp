@@ -83,6 +83,9 @@ TEST(InputRobustness, EveryFaultEndsInTimeWithItsStatusAndMessage) {
        "fl.prm: allarea 2147483647 is out of range"},
       {"movarea 1073742 with the default allarea", "n10", Nothing, "movarea 1073742\n", "", 1,
        "fl.prm: allarea 20 is out of range with movarea 1073742"},
+      // Ngs sizes two arrays per functional TSV.
+      {"Ngs beyond its limit", "n10", Nothing, "Ngs 2147483647\n", "", 1,
+       "fl.prm: Ngs 2147483647 exceeds the limit of 100000 spare TSVs per group"},
       // A negative cooling ratio is refused like a ratio of 1 or more.
       {"negative cooling ratio", "n10", Nothing, "cooling_ratio -2147483648\n", "", 0,
        "does not lower the temperature; no move is made"},

@@ -2,6 +2,8 @@
 // tiny layers, the invariants of the TSV tables on larger ones, the printed report, the wire
 // costs, congestion, the Poisson draw and the defect-cluster centres.
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <unistd.h>
 
 #include <algorithm>
@@ -468,6 +470,11 @@ TEST(EdgeCost, ThreeTierNetWithAPlacedLowerVia) {
   EXPECT_EQ(CalEdgeCostModified(v2, &up), 30 + 40 + 34 + 35);
   EXPECT_DOUBLE_EQ(EdgeCost(n, &up, &low, 1), 30.4 + 40 + 34.6 + 35);
   EXPECT_DOUBLE_EQ(EdgeCost(n, &up, nullptr, 1), 0 + 34.6 + 35);
+  // A cell far beyond the range of int: each half-perimeter and the sum are held at its end.
+  up.x = 4e9;
+  EXPECT_EQ(CalEdgeCostModified(v2, &up), INT_MAX);
+  up.x = 2e9;  // each term fits, their sum does not
+  EXPECT_EQ(CalEdgeCostModified(v2, &up), INT_MAX);
   testing::internal::CaptureStdout();
   EXPECT_EQ(CalEdgeCostModified(v2, nullptr), 0);
   EXPECT_EQ(EdgeCost(n, nullptr, &low, 1), 0.0);

@@ -2,6 +2,8 @@
 // overlap computation, via capacity, freeing; the flow-graph payloads; the TSV tables' reset.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -200,6 +202,20 @@ TEST(ViaGrid, ViaCapacityTruncatesTowardZeroAndCapsAtFour) {
   sigvia_size = 100.0;
   CalWSDistribution(d.design, 2, g, &dim, la_cap);
   EXPECT_EQ(g[0][0][0]->via_cap, 1);
+  FreeSigGrid(g, &dim);
+}
+
+// A cell overfull far beyond the range of int (blocks near 2^31 wide) holds no via and is held at
+// the lowest int, never a wrapped or undefined capacity.
+TEST(ViaGrid, FarOverfullCellKeepsTheLowestCapacity) {
+  ViaDesign d(20, 10);
+  SGDIM dim;
+  SIGGRID**** g = fptest::DimensionGrid(d.design, 2, 1, 1, &dim);
+  g[0][0][0]->ws = -1e12;
+  int la_cap[1] = {-7};
+  CalWSDistribution(d.design, 1, g, &dim, la_cap);
+  EXPECT_EQ(g[0][0][0]->via_cap, INT_MIN);
+  EXPECT_EQ(la_cap[0], g[0][1][0]->via_cap);  // only the other cell's slots
   FreeSigGrid(g, &dim);
 }
 
