@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "via/assign.h"
+#include "via/record_file.h"
 #include "via/variants/multirelax.h"
 #include "via/variants/netgraph_build.h"
 #include "via/variants/relax_graph.h"
@@ -87,6 +88,39 @@ double AdjustViaPosition(SIGVIA* p_via, int via_no, SIGGRID**** p_sgrid, SGDIM* 
   }
 }
 
+namespace via_variants {
+
+void RunRelaxationPasses(const RelaxationPasses& loop, SIGGRID* cells, double& L, double& total_wl, int& of,
+                         double& norm2, const std::function<void(double)>& update, const std::function<void()>& solve) {
+  double theta = 1.0, lambda = loop.lambda;
+  int lambda_ct = 0;
+  for (int k = loop.first_k; k <= 100; k++) {
+    update(theta);
+    const double pre = L;
+    solve();
+    EvaluateRelaxedConstraints(cells, L, of, norm2, nullptr, nullptr);
+    printf("Iteration %d: theta: %.5f, Total cost:%.3f (wire:%.2f), overflow:%d\n", k, theta, L, total_wl, of);
+    if (theta < loop.stop) break;
+    lambda_ct = pre > L ? 0 : lambda_ct + 1;
+    if (lambda_ct > 2) {
+      lambda /= 2;
+      lambda_ct = 0;
+    }
+    theta = UpdateTheta(loop.ub, lambda, L, norm2);
+  }
+}
+
+void WriteBoundsRecord(RecordFile& rec, bool first_call, double ub, int of, double L, double total_wl,
+                       int constraint_num, int constraint_var, int nodes, int edges) {
+  if (first_call) AppendRecord("via_rt.txt", "a", "[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;", of, L, total_wl);
+  rec.Printf("[UPPERBOUND][%.2f];", ub);
+  rec.Printf("[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;", of, L, total_wl);
+  rec.Printf("cntsnum:%d;varnum:%d;", constraint_num, constraint_var);
+  rec.Printf("nodes:%d;edges:%d;]\n", nodes, edges);
+}
+
+}  // namespace via_variants
+
 namespace {
 
 // The multiplier update of this relaxation: the multiplier read is the one on the first edge of
@@ -113,35 +147,38 @@ int MultiLayerSignalViaAssignment(NETLIST* p_nlist_head, SIGVIA** /*layervia*/, 
   if (p_nlist_head == nullptr) return 0;
   return via_variants::Guarded("Lagrangian via assignment", [&] {
     using via_variants::WalkEnd;
-    int net_ct = 0;
-    for (NETLIST* p = p_nlist_head; p != nullptr; p = p->p_nxt) net_ct++;
-    SIGGRID* cells = nullptr;
-    int total_cap = 0;
-    BuildGridList(p_sgrid, cells, total_cap, p_gdim->grid_x, p_gdim->grid_y, tier_no);
-    GRAPH<leda_pnode, leda_pedge>** NG = nullptr;
-    node *s = nullptr, *t = nullptr;
-    leda_elist**** lists = nullptr;
-    ConstructGraphNetwork(NG, s, t, lists, p_nlist_head, net_ct, tier_no, p_sgrid, p_gdim);
-    via_variants::NetPathArrays a(NG, net_ct, true);
-
+    via_variants::GraphRelaxation r(
+        p_nlist_head, tier_no, p_sgrid, p_gdim->grid_x, p_gdim->grid_y,
+        [&](GRAPH<leda_pnode, leda_pedge>**& NG, node*& s, node*& t, leda_elist****& lists, int count) {
+          ConstructGraphNetwork(NG, s, t, lists, p_nlist_head, count, tier_no, p_sgrid, p_gdim);
+        },
+        true);
+    const int net_ct = r.net_ct;
+    GRAPH<leda_pnode, leda_pedge>** NG = r.NG;
+    node* s = r.s;
+    node* t = r.t;
+    via_variants::NetPathArrays& a = *r.arrays;
+    SIGGRID* cells = r.cells;
     const long start = GetCpuTime();
     printf("\n\nBeginning Lagrangian sub-prolem solution\n");
-    const char* no_path = "Warning: No path found for some nets!\n";
-    double L = 0, total_wl = 0, norm2 = 0;
-    int of = 0, constraint_num = 0, constraint_var = 0, nodes = 0, edges = 0;
-    via_variants::SolveNetPaths(NG, s, t, a, via_variants::PathAlgo::kAcyclic, false, no_path, L, total_wl);
-    via_variants::CountGraphs(NG, net_ct, &nodes, &edges);
-    EvaluateRelaxedConstraints(cells, L, of, norm2, &constraint_num, &constraint_var);
+    const auto solve = [&] { r.Solve(via_variants::PathAlgo::kAcyclic, false, "Warning: No path found for some nets!\n"); };
+    solve();
+    r.FirstEvaluation();
+    double& L = r.L;
+    double& total_wl = r.total_wl;
+    double& norm2 = r.norm2;
+    int& of = r.of;
+    const int total_cap = r.total_cap;
     const double UB = lm_upper_bound;
     printf("\nOverflow before relaxation:%d (cost:%.2f, wire:%.2f)\n", of, L, total_wl);
-    printf("Relaxed Constraints:%d, The variables involved:%d\n\n", constraint_num, constraint_var);
-    printf("Total number of nodes and edges: %d, %d\n", nodes, edges);
+    printf("Relaxed Constraints:%d, The variables involved:%d\n\n", r.constraint_num, r.constraint_var);
+    printf("Total number of nodes and edges: %d, %d\n", r.nodes, r.edges);
     printf("[UPPERBOUND][%.2f];\n", UB);
     via_variants::RecordFile rec("via_assignment.txt", "a");
     rec.Printf("[UPPERBOUND][%.2f];", UB);
     rec.Printf("[LOWERBOUND][ofblr:%d;cost:%.2f;wire3:%.2f;", of, L, total_wl);
-    rec.Printf("cntsnum:%d;varnum:%d; ", constraint_num, constraint_var);
-    rec.Printf("nodes:%d;edges:%d;]\n", nodes, edges);
+    rec.Printf("cntsnum:%d;varnum:%d; ", r.constraint_num, r.constraint_var);
+    rec.Printf("nodes:%d;edges:%d;]\n", r.nodes, r.edges);
 
     {
       via_variants::RecordFile lmf("lm.txt", "w");
@@ -153,9 +190,8 @@ int MultiLayerSignalViaAssignment(NETLIST* p_nlist_head, SIGVIA** /*layervia*/, 
         if (k % 2 == 1) lambda /= 2;
         const double theta = UpdateTheta(UB, lambda, L, norm2);
         lmf.Printf("%5d,", k);
-        UpdateMultipliersFromEdges(cells, lists, tier_no, p_gdim, theta, NG, a);
-        L = total_wl = 0;
-        via_variants::SolveNetPaths(NG, s, t, a, via_variants::PathAlgo::kAcyclic, false, no_path, L, total_wl);
+        UpdateMultipliersFromEdges(cells, r.lists, tier_no, p_gdim, theta, NG, a);
+        solve();
         EvaluateRelaxedConstraints(cells, L, of, norm2, nullptr, nullptr);
         lmf.Printf("%10.4f%10.4f%10.5f%10.5f\n", L - UB, L, lambda, theta);
         printf("Iteration %d: theta: %.3f, Total cost:%.3f (wire:%.2f), overflow:%d\n", k, theta, L, total_wl, of);
@@ -178,37 +214,15 @@ int MultiLayerSignalViaAssignment(NETLIST* p_nlist_head, SIGVIA** /*layervia*/, 
     for (NETLIST* p = p_nlist_head; p != nullptr && pos < net_ct; p = p->p_nxt, pos++) {
       NET* net = p->p_net;
       net->hpwl = 0;
-      int via_no = net->sv_num - 1;
       bool failing = false;
       WalkEnd end = WalkEnd::kNoPred;
-      if (NG[pos] != nullptr) {
-        end = via_variants::WalkBack(*NG[pos], s[pos], t[pos], *a.pred[pos], [&](edge e, const leda_pnode& v) {
-          if (v.utype != RGRIDND) return true;
-          if (via_no < 0) return false;
-          SIGGRID* g = v.u.p_grid;
-          SIGVIA* via = net->viaa[via_no];
-          via->p_grid = g;
-          if (g->via_cap < 1) {
-            via->valid = 0;
-            failing = true;
-          } else {
-            g->via_num += 1;
-            cost_sum += (*a.ecost[pos])[e];
-            const double c = NG[pos]->inf(e).cost;
-            net->hpwl += c;
-            total_wl += c;
-            via_inserted += 1;
-            via->valid = 1;
-            if (via->layer != g->la) printf("Warning: Something wrong when mapping via locations!\n");
-          }
-          g->via_cap -= 1;
-          via_no -= 1;
-          return true;
-        });
-      }
+      std::vector<via_variants::MappedStep> walked;
+      if (NG[pos] != nullptr)
+        end = via_variants::MapNetPath(*NG[pos], s[pos], t[pos], *a.pred[pos], *a.ecost[pos], net, false, cost_sum,
+                                       total_wl, via_inserted, failing, &walked);
       if (end != WalkEnd::kSource) {  // the vias the broken path did not reach got no cell
         failing = true;
-        for (int i = 0; i <= via_no && i < net->sv_num; i++) net->viaa[i]->valid = 0;
+        for (int i = 0; i < net->sv_num - static_cast<int>(walked.size()); i++) net->viaa[i]->valid = 0;
       }
       valid[static_cast<size_t>(pos)] = failing ? 0 : 1;
       if (failing) failed++;
@@ -249,7 +263,6 @@ int MultiLayerSignalViaAssignment(NETLIST* p_nlist_head, SIGVIA** /*layervia*/, 
              failed, 100.0 * failed / net_ct, net_ct, via_inserted, la_sv_num[0], total_cap, total_wl);
     }
     rec.Printf("[ADJUST][netfarof:%d;viain:%d;cap2:%d;wire:%.2f;]\n", failed, via_inserted, total_cap, total_wl);
-    FreeGraphNetwork(NG, s, t, lists, net_ct, tier_no, p_gdim->grid_x, p_gdim->grid_y);
     return 0;
   });
 }

@@ -47,4 +47,34 @@ void EvaluateRelaxedConstraints(SIGGRID* p_cgrid_head, double& L, int& of, doubl
 // via_num set back to 0 in every listed cell.
 int OverflowAfterRelaxation(SIGGRID* p_cgrid_head);
 
+#include <functional>
+
+#include "via/variants/variant_util.h"
+
+namespace via_variants {
+
+// The passes of the relaxations whose step factor halves after three passes in a row in which
+// L did not fall below the previous pass's L: from theta 1.0, passes first_k..100, each
+// update(theta) (the multiplier update, which also zeroes the listed cells' via_num), solve()
+// (a new L and total_wl), the evaluation over the cell list and the line "Iteration %d: theta:
+// %.5f, Total cost:%.3f (wire:%.2f), overflow:%d\n"; the loop ends once theta is below `stop`,
+// else theta = UpdateTheta(ub, lambda, L, norm2).
+struct RelaxationPasses {
+  int first_k;
+  double lambda;  // the step factor to start with
+  double stop;
+  double ub;
+};
+void RunRelaxationPasses(const RelaxationPasses& loop, SIGGRID* cells, double& L, double& total_wl, int& of,
+                         double& norm2, const std::function<void(double)>& update, const std::function<void()>& solve);
+
+// The record of the bounds before the passes (the relaxations with Dijkstra paths, on a level
+// and over candidate lists): "[UPPERBOUND][%.2f];[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;
+// cntsnum:%d;varnum:%d;nodes:%d;edges:%d;]\n" to `rec`, and the [LOWERBOUND] part alone to
+// "via_rt.txt" when first_call.
+void WriteBoundsRecord(RecordFile& rec, bool first_call, double ub, int of, double L, double total_wl,
+                       int constraint_num, int constraint_var, int nodes, int edges);
+
+}  // namespace via_variants
+
 #endif

@@ -259,87 +259,56 @@ int MLSignalViaAssignmentByLagragianRelaxation(NETLIST*& p_nlist_head, int tier_
                                                SGDIM* mlgdim, int lvl, double lm_ub, int top_flag) {
   if (p_nlist_head == nullptr) return 0;
   return via_variants::Guarded("multilevel Lagrangian via assignment", [&] {
-    int net_ct = 0;
-    for (NETLIST* p = p_nlist_head; p != nullptr; p = p->p_nxt) net_ct++;
     const int gx = mlgdim[lvl].grid_x, gy = mlgdim[lvl].grid_y;
-    SIGGRID* cells = nullptr;
-    int total_cap = 0;
-    BuildGridList(p_sgrid, cells, total_cap, gx, gy, tier_no);
-    GRAPH<leda_pnode, leda_pedge>** NG = nullptr;
-    node *s = nullptr, *t = nullptr;
-    leda_elist**** lists = nullptr;
-    MLConstructGraphNetwork(NG, s, t, lists, p_nlist_head, net_ct, tier_no, p_sgrid, mlgdim, lvl, top_flag);
-    double L = 0, total_wl = 0, norm2 = 0;
-    int of = 0, constraint_num = 0, constraint_var = 0, nodes = 0, edges = 0, via_inserted = 0, failed = 0;
-    {
-      via_variants::NetPathArrays a(NG, net_ct, false);
-      printf("Begin %d-th Relaxation ...\n", relax_ct_call);
-      const long start = GetCpuTime();
-      const char* no_path = "Warning: No path found for some net!\n";
-      const auto solve = [&] {
-        L = total_wl = 0;
-        via_variants::SolveNetPaths(NG, s, t, a, via_variants::PathAlgo::kAcyclic, true, no_path, L, total_wl);
-      };
-      solve();
-      EvaluateRelaxedConstraints(cells, L, of, norm2, &constraint_num, &constraint_var);
-      via_variants::CountGraphs(NG, net_ct, &nodes, &edges);
-      printf("Overflow before relaxation:%d (cost:%.2f, wire:%.2f)\n", of, L, total_wl);
-      if (lvl == 0) AppendRecord("vp_table1.txt", "a+", "%.2f; ", total_wl);
-      via_variants::RecordFile rec("via_assignment.txt", "a");
-      if (of > 0) {
-        printf("Relaxed Constraints:%d, The variables involved:%d\n", constraint_num, constraint_var);
-        printf("[UPPERBOUND][%.2f];\n", lm_ub);
-        if (relax_ct_call == 0)
-          AppendRecord("via_rt.txt", "a", "[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;", of, L, total_wl);
-        rec.Printf("[UPPERBOUND][%.2f];", lm_ub);
-        rec.Printf("[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;", of, L, total_wl);
-        rec.Printf("cntsnum:%d;varnum:%d;", constraint_num, constraint_var);
-        rec.Printf("nodes:%d;edges:%d;]\n", nodes, edges);
-        double theta = 1.0, lambda = 0.6;
-        int lambda_ct = 0;
-        for (int k = 2; k <= 100; k++) {
-          via_variants::UpdateCellCosts(NG, cells, theta, lists, tier_no, gx, gy, a.ecost);
-          const double pre = L;
-          solve();
-          EvaluateRelaxedConstraints(cells, L, of, norm2, nullptr, nullptr);
-          printf("Iteration %d: theta: %.5f, Total cost:%.3f (wire:%.2f), overflow:%d\n", k, theta, L, total_wl, of);
-          if (theta < 1e-3) break;
-          lambda_ct = pre > L ? 0 : lambda_ct + 1;
-          if (lambda_ct > 2) {
-            lambda /= 2;
-            lambda_ct = 0;
-          }
-          theta = UpdateTheta(lm_ub, lambda, L, norm2);
-        }
-      }
-      of = OverflowAfterRelaxation(cells);
-      printf("Overflow after relaxation:%d\n", of);
-      std::vector<int> valid(static_cast<size_t>(net_ct), 0);
-      NETLIST* failed_nets = MLMappingViaToGridWithPriority(p_nlist_head, valid.data(), net_ct, s, t, NG, a.ecost,
-                                                            a.dist, a.pred, via_inserted, failed, total_wl);
-      if (failed_nets != nullptr) {
-        total_wl += LRMLNetByNetMultiLayerSignalViaAssignment(failed_nets, tier_no, p_sgrid, mlgdim, lvl, top_flag);
-        via_variants::FreeNetList(failed_nets);
-      }
-      // The level's capacity comes back; the vias keep their cells for the next finer level.
-      for (int la = 1; la < mlgdim[lvl].layer; la++)
-        for (int x = 0; x < gx; x++)
-          for (int y = 0; y < gy; y++) {
-            SIGGRID* c = p_sgrid[la][x][y];
-            c->via_cap += c->via_num;
-            c->via_num = 0;
-          }
-      const double secs = via_variants::SecondsSince(start);
-      printf("Solution Time:%.2f\n", secs);
-      relax_ct_call += 1;
-      printf("After mapping (ct_call): %d\n", relax_ct_call);
-      printf("The number of nets failed to be viaed: %d (%.2f%%, total: %d);\nInserted Vias:%d; cost:%.2f; wire:%.2f\n",
-             failed, 100.0 * failed / net_ct, net_ct, via_inserted, L, total_wl);
-      rec.Printf("[LAGRANGIAN][ofalr:%d;", of);
-      rec.Printf("lrtime:%.2f;", secs);
-      rec.Printf("netfam:%d;via_inserted:%d;cost:%.2f;wire:%.2f]\n", failed, via_inserted, L, total_wl);
+    via_variants::GraphRelaxation r(
+        p_nlist_head, tier_no, p_sgrid, gx, gy,
+        [&](GRAPH<leda_pnode, leda_pedge>**& NG, node*& s, node*& t, leda_elist****& lists, int net_ct) {
+          MLConstructGraphNetwork(NG, s, t, lists, p_nlist_head, net_ct, tier_no, p_sgrid, mlgdim, lvl, top_flag);
+        },
+        false);
+    printf("Begin %d-th Relaxation ...\n", relax_ct_call);
+    const long start = GetCpuTime();
+    const auto solve = [&] { r.Solve(via_variants::PathAlgo::kAcyclic, true, "Warning: No path found for some net!\n"); };
+    solve();
+    r.FirstEvaluation();
+    printf("Overflow before relaxation:%d (cost:%.2f, wire:%.2f)\n", r.of, r.L, r.total_wl);
+    if (lvl == 0) AppendRecord("vp_table1.txt", "a+", "%.2f; ", r.total_wl);
+    via_variants::RecordFile rec("via_assignment.txt", "a");
+    if (r.of > 0) {
+      printf("Relaxed Constraints:%d, The variables involved:%d\n", r.constraint_num, r.constraint_var);
+      printf("[UPPERBOUND][%.2f];\n", lm_ub);
+      via_variants::WriteBoundsRecord(rec, relax_ct_call == 0, lm_ub, r.of, r.L, r.total_wl, r.constraint_num,
+                                      r.constraint_var, r.nodes, r.edges);
+      via_variants::RunRelaxationPasses(
+          {2, 0.6, 1e-3, lm_ub}, r.cells, r.L, r.total_wl, r.of, r.norm2,
+          [&](double theta) {
+            via_variants::UpdateCellCosts(r.NG, r.cells, theta, r.lists, tier_no, gx, gy, r.arrays->ecost);
+          },
+          solve);
     }
-    FreeGraphNetwork(NG, s, t, lists, net_ct, tier_no, gx, gy);
+    const int of = OverflowAfterRelaxation(r.cells);
+    printf("Overflow after relaxation:%d\n", of);
+    std::vector<int> valid(static_cast<size_t>(r.net_ct), 0);
+    int via_inserted = 0, failed = 0;
+    double wire = 0;
+    NETLIST* failed_nets = MLMappingViaToGridWithPriority(p_nlist_head, valid.data(), r.net_ct, r.s, r.t, r.NG,
+                                                          r.arrays->ecost, r.arrays->dist, r.arrays->pred,
+                                                          via_inserted, failed, wire);
+    if (failed_nets != nullptr) {
+      wire += LRMLNetByNetMultiLayerSignalViaAssignment(failed_nets, tier_no, p_sgrid, mlgdim, lvl, top_flag);
+      via_variants::FreeNetList(failed_nets);
+    }
+    // The level's capacity comes back; the vias keep their cells for the next finer level.
+    for (int la = 1; la < mlgdim[lvl].layer; la++)
+      for (int x = 0; x < gx; x++)
+        for (int y = 0; y < gy; y++) {
+          SIGGRID* c = p_sgrid[la][x][y];
+          c->via_cap += c->via_num;
+          c->via_num = 0;
+        }
+    relax_ct_call += 1;
+    via_variants::ReportRelaxationEnd(rec, "[LAGRANGIAN]", of, via_variants::SecondsSince(start), relax_ct_call,
+                                      failed, r.net_ct, via_inserted, r.L, wire);
     return 0;
   });
 }

@@ -157,48 +157,12 @@ void MappingViaToGridPartly(NETLIST*& p_nlist_head, int* valid, int net_ct, node
   for (NETLIST* p = p_nlist_head; p != nullptr && ct < net_ct; p = p->p_nxt, ct++) {
     NET* net = p->p_net;
     net->hpwl = 0;
-    int via_no = net->sv_num - 1;
     bool fails = false;
-    struct Step {
-      edge e;
-      SIGGRID* cell;  // null at the net node
-      SIGVIA* via;
-    };
-    std::vector<Step> walked;
+    std::vector<via_variants::MappedStep> walked;
     via_variants::WalkEnd end = via_variants::WalkEnd::kNoPred;
-    if (NG[ct] != nullptr) {
-      end = via_variants::WalkBack(*NG[ct], s[ct], t[ct], *pred[ct], [&](edge e, const leda_pnode& v) {
-        const double wire = NG[ct]->inf(e).cost;
-        if (v.utype == NETND) {
-          total_cost += (*ecost[ct])[e];
-          net->hpwl += wire;
-          total_wl += wire;
-          walked.push_back({e, nullptr, nullptr});
-          return true;
-        }
-        if (v.utype != RGRIDND) return true;
-        if (via_no < 0) return false;
-        SIGGRID* g = v.u.p_grid;
-        SIGVIA* via = net->viaa[via_no];
-        via->p_grid = g;
-        if (g->via_cap < 1) {
-          via->valid = 0;
-          fails = true;
-        } else {
-          g->via_num += 1;
-          total_cost += (*ecost[ct])[e];
-          net->hpwl += wire;
-          total_wl += wire;
-          via_inserted += 1;
-          via->valid = 1;
-          if (via->layer != g->la) printf("Warning: Something wrong when mapping via locations!\n");
-        }
-        g->via_cap -= 1;
-        via_no -= 1;
-        walked.push_back({e, g, via});
-        return true;
-      });
-    }
+    if (NG[ct] != nullptr)
+      end = via_variants::MapNetPath(*NG[ct], s[ct], t[ct], *pred[ct], *ecost[ct], net, true, total_cost, total_wl,
+                                     via_inserted, fails, &walked);
     if (end != via_variants::WalkEnd::kSource) fails = true;
     if (!fails) {
       valid[ct] = 1;
@@ -210,8 +174,8 @@ void MappingViaToGridPartly(NETLIST*& p_nlist_head, int* valid, int net_ct, node
     // Undo along the part of the path that the first walk went, and no further.
     failed += 1;
     valid[ct] = 0;
-    for (const Step& st : walked) {
-      const double wire = st.e != nil && NG[ct] != nullptr ? NG[ct]->inf(st.e).cost : 0.0;
+    for (const via_variants::MappedStep& st : walked) {
+      const double wire = NG[ct]->inf(st.e).cost;
       if (st.cell == nullptr) {
         total_cost -= (*ecost[ct])[st.e];
         total_wl -= wire;
@@ -276,75 +240,41 @@ void OutputGridInfo(SIGGRID**** p_sgrid, SGDIM* p_gdim) {
 int SignalViaAssignmentByLagragianRelaxation(NETLIST*& p_nlist_head, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_gdim) {
   if (p_nlist_head == nullptr) return 0;
   return via_variants::Guarded("Lagrangian via assignment (Dijkstra)", [&] {
-    int net_ct = 0;
-    for (NETLIST* p = p_nlist_head; p != nullptr; p = p->p_nxt) net_ct++;
-    const int gx = p_gdim->grid_x, gy = p_gdim->grid_y;
-    SIGGRID* cells = nullptr;
-    int total_cap = 0;
-    BuildGridList(p_sgrid, cells, total_cap, gx, gy, tier_no);
-    GRAPH<leda_pnode, leda_pedge>** NG = nullptr;
-    node *s = nullptr, *t = nullptr;
-    leda_elist**** lists = nullptr;
-    ConstructGraphNetwork(NG, s, t, lists, p_nlist_head, net_ct, tier_no, p_sgrid, p_gdim);
-    double L = 0, total_wl = 0, norm2 = 0;
-    int of = 0, constraint_num = 0, constraint_var = 0, nodes = 0, edges = 0, via_inserted = 0, failed = 0;
-    {
-      via_variants::NetPathArrays a(NG, net_ct, false);
-      printf("Begin %d-th Relaxation ...\n", ct_call);
-      const long start = GetCpuTime();
-      const char* no_path = "Warning: No path found for some net!\n";
-      const auto solve = [&] {
-        L = total_wl = 0;
-        via_variants::SolveNetPaths(NG, s, t, a, via_variants::PathAlgo::kDijkstra, true, no_path, L, total_wl);
-      };
-      solve();
-      EvaluateRelaxedConstraints(cells, L, of, norm2, &constraint_num, &constraint_var);
-      via_variants::CountGraphs(NG, net_ct, &nodes, &edges);
-      const double UB = lm_upper_bound;
-      printf("Overflow before relaxation:%d (cost:%.2f, wire:%.2f)\n", of, L, total_wl);
-      printf("Relaxed Constraints:%d, The variables involved:%d\n", constraint_num, constraint_var);
-      printf("[UPPERBOUND][%.2f];\n", UB);
-      AppendRecord("vp_table1.txt", "a+", "%.2f; ", total_wl);
-      if (ct_call == 0)
-        AppendRecord("via_rt.txt", "a", "[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;", of, L, total_wl);
-      via_variants::RecordFile rec("via_assignment.txt", "a");
-      rec.Printf("[UPPERBOUND][%.2f];", UB);
-      rec.Printf("[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;", of, L, total_wl);
-      rec.Printf("cntsnum:%d;varnum:%d;", constraint_num, constraint_var);
-      rec.Printf("nodes:%d;edges:%d;]\n", nodes, edges);
-
-      double theta = 1.0, lambda = 1.0;
-      int lambda_ct = 0;
-      for (int k = 2; k <= 100; k++) {
-        via_variants::UpdateCellCosts(NG, cells, theta, lists, tier_no, gx, gy, a.ecost);
-        const double pre = L;
-        solve();
-        EvaluateRelaxedConstraints(cells, L, of, norm2, nullptr, nullptr);
-        printf("Iteration %d: theta: %.5f, Total cost:%.3f (wire:%.2f), overflow:%d\n", k, theta, L, total_wl, of);
-        if (theta < 1e-4) break;
-        lambda_ct = pre > L ? 0 : lambda_ct + 1;
-        if (lambda_ct > 2) {
-          lambda /= 2;
-          lambda_ct = 0;
-        }
-        theta = UpdateTheta(UB, lambda, L, norm2);
-      }
-      of = OverflowAfterRelaxation(cells);
-      printf("Overflow after relaxation:%d\n", of);
-      std::vector<int> valid(static_cast<size_t>(net_ct), 0);
-      MappingViaToGridWithPriority(p_nlist_head, valid.data(), net_ct, s, t, NG, a.ecost, a.dist, a.pred,
-                                   via_inserted, failed, total_wl);
-      const double secs = via_variants::SecondsSince(start);
-      printf("Solution Time:%.2f\n", secs);
-      rec.Printf("[LAGRAGIAN][ofalr:%d;", of);
-      rec.Printf("lrtime:%.2f;", secs);
-      ct_call += 1;
-      printf("After mapping (ct_call): %d\n", ct_call);
-      printf("The number of nets failed to be viaed: %d (%.2f%%, total: %d);\nInserted Vias:%d; cost:%.2f; wire:%.2f\n",
-             failed, 100.0 * failed / net_ct, net_ct, via_inserted, L, total_wl);
-      rec.Printf("netfam:%d;via_inserted:%d;cost:%.2f;wire:%.2f]\n", failed, via_inserted, L, total_wl);
-    }
-    FreeGraphNetwork(NG, s, t, lists, net_ct, tier_no, gx, gy);
+    via_variants::GraphRelaxation r(
+        p_nlist_head, tier_no, p_sgrid, p_gdim->grid_x, p_gdim->grid_y,
+        [&](GRAPH<leda_pnode, leda_pedge>**& NG, node*& s, node*& t, leda_elist****& lists, int net_ct) {
+          ConstructGraphNetwork(NG, s, t, lists, p_nlist_head, net_ct, tier_no, p_sgrid, p_gdim);
+        },
+        false);
+    printf("Begin %d-th Relaxation ...\n", ct_call);
+    const long start = GetCpuTime();
+    const auto solve = [&] { r.Solve(via_variants::PathAlgo::kDijkstra, true, "Warning: No path found for some net!\n"); };
+    solve();
+    r.FirstEvaluation();
+    const double UB = lm_upper_bound;
+    printf("Overflow before relaxation:%d (cost:%.2f, wire:%.2f)\n", r.of, r.L, r.total_wl);
+    printf("Relaxed Constraints:%d, The variables involved:%d\n", r.constraint_num, r.constraint_var);
+    printf("[UPPERBOUND][%.2f];\n", UB);
+    AppendRecord("vp_table1.txt", "a+", "%.2f; ", r.total_wl);
+    via_variants::RecordFile rec("via_assignment.txt", "a");
+    via_variants::WriteBoundsRecord(rec, ct_call == 0, UB, r.of, r.L, r.total_wl, r.constraint_num, r.constraint_var,
+                                    r.nodes, r.edges);
+    via_variants::RunRelaxationPasses(
+        {2, 1.0, 1e-4, UB}, r.cells, r.L, r.total_wl, r.of, r.norm2,
+        [&](double theta) {
+          via_variants::UpdateCellCosts(r.NG, r.cells, theta, r.lists, tier_no, r.grid_x, r.grid_y, r.arrays->ecost);
+        },
+        solve);
+    const int of = OverflowAfterRelaxation(r.cells);
+    printf("Overflow after relaxation:%d\n", of);
+    std::vector<int> valid(static_cast<size_t>(r.net_ct), 0);
+    int via_inserted = 0, failed = 0;
+    double wire = 0;
+    MappingViaToGridWithPriority(p_nlist_head, valid.data(), r.net_ct, r.s, r.t, r.NG, r.arrays->ecost,
+                                 r.arrays->dist, r.arrays->pred, via_inserted, failed, wire);
+    ct_call += 1;
+    via_variants::ReportRelaxationEnd(rec, "[LAGRAGIAN]", of, via_variants::SecondsSince(start), ct_call, failed,
+                                      r.net_ct, via_inserted, r.L, wire);
     return 0;
   });
 }

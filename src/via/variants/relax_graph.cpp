@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "via/variants/lagrangian.h"
+#include "via/variants/multirelax.h"
 #include "via/variants/variant_util.h"
 
 namespace via_variants {
@@ -130,6 +132,77 @@ std::set<const NET*> ReadPathsIntoVias(NETLIST* p_nlist_head, int net_ct, node c
   }
   *count = ct;
   return broken;
+}
+
+WalkEnd MapNetPath(const GRAPH<leda_pnode, leda_pedge>& G, node s, node t, const node_array<edge>& pred,
+                   const edge_array<double>& ecost, NET* net, bool count_net_node, double& cost, double& total_wl,
+                   int& via_inserted, bool& failing, std::vector<MappedStep>* walked) {
+  int via_no = net->sv_num - 1;
+  return WalkBack(G, s, t, pred, [&](edge e, const leda_pnode& v) {
+    const double wire = G.inf(e).cost;
+    if (v.utype == NETND && count_net_node) {
+      cost += ecost[e];
+      net->hpwl += wire;
+      total_wl += wire;
+      if (walked != nullptr) walked->push_back({e, nullptr, nullptr});
+      return true;
+    }
+    if (v.utype != RGRIDND) return true;
+    if (via_no < 0) return false;
+    SIGGRID* g = v.u.p_grid;
+    SIGVIA* via = net->viaa[via_no--];
+    via->p_grid = g;
+    if (g->via_cap < 1) {
+      via->valid = 0;
+      failing = true;
+    } else {
+      g->via_num += 1;
+      cost += ecost[e];
+      net->hpwl += wire;
+      total_wl += wire;
+      via_inserted += 1;
+      via->valid = 1;
+      if (via->layer != g->la) printf("Warning: Something wrong when mapping via locations!\n");
+    }
+    g->via_cap -= 1;
+    if (walked != nullptr) walked->push_back({e, g, via});
+    return true;
+  });
+}
+
+GraphRelaxation::GraphRelaxation(NETLIST* p_nlist_head, int tiers, SIGGRID**** p_sgrid, int gx, int gy,
+                                 const Builder& build, bool with_lm)
+    : tier_no(tiers), grid_x(gx), grid_y(gy) {
+  for (NETLIST* p = p_nlist_head; p != nullptr; p = p->p_nxt) net_ct++;
+  BuildGridList(p_sgrid, cells, total_cap, gx, gy, tier_no);
+  build(NG, s, t, lists, net_ct);
+  arrays = new NetPathArrays(NG, net_ct, with_lm);
+}
+
+GraphRelaxation::~GraphRelaxation() {
+  delete arrays;
+  FreeGraphNetwork(NG, s, t, lists, net_ct, tier_no, grid_x, grid_y);
+}
+
+void GraphRelaxation::Solve(PathAlgo algo, bool cost_from_dist, const char* no_path_line) {
+  L = total_wl = 0;
+  SolveNetPaths(NG, s, t, *arrays, algo, cost_from_dist, no_path_line, L, total_wl);
+}
+
+void GraphRelaxation::FirstEvaluation() {
+  EvaluateRelaxedConstraints(cells, L, of, norm2, &constraint_num, &constraint_var);
+  CountGraphs(NG, net_ct, &nodes, &edges);
+}
+
+void ReportRelaxationEnd(RecordFile& rec, const char* tag, int of, double secs, int ct_call, int failed, int net_ct,
+                         int via_inserted, double L, double total_wl) {
+  printf("Solution Time:%.2f\n", secs);
+  printf("After mapping (ct_call): %d\n", ct_call);
+  printf("The number of nets failed to be viaed: %d (%.2f%%, total: %d);\nInserted Vias:%d; cost:%.2f; wire:%.2f\n",
+         failed, 100.0 * failed / net_ct, net_ct, via_inserted, L, total_wl);
+  rec.Printf("%s[ofalr:%d;", tag, of);
+  rec.Printf("lrtime:%.2f;", secs);
+  rec.Printf("netfam:%d;via_inserted:%d;cost:%.2f;wire:%.2f]\n", failed, via_inserted, L, total_wl);
 }
 
 void CountGraphs(GRAPH<leda_pnode, leda_pedge>** NG, int net_ct, int* nodes, int* edges) {

@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "via/variants/netgraph.h"
+#include "via/variants/variant_util.h"
 
 namespace via_variants {
 
@@ -63,6 +65,59 @@ int RouteNetsOneByOne(NETLIST* p_nlist_head,
 std::set<const NET*> ReadPathsIntoVias(NETLIST* p_nlist_head, int net_ct, node const* s, node const* t,
                                        GRAPH<leda_pnode, leda_pedge>** NG, node_array<edge>** pred,
                                        const char* break_line, int* count);
+
+// One step of a mapped path: the edge walked, the cell it enters (null at the net node) and the
+// via that took the cell.
+struct MappedStep {
+  edge e;
+  SIGGRID* cell;
+  SIGVIA* via;
+};
+
+// Maps a net's path into its cells, walking back from t: at every cell node the via of its layer
+// (topmost first) gets the cell as p_grid; with room (via_cap >= 1) it is accepted (via_num + 1,
+// valid 1, the edge's ecost to cost, its wire cost to the net's hpwl and to total_wl,
+// via_inserted + 1, "Warning: Something wrong when mapping via locations!" when the layers
+// differ), else refused (valid 0, failing set); either way the cell's via_cap drops by one. With
+// count_net_node the edge into the net node counts into cost, hpwl and total_wl as well. The
+// steps go to `walked` when it is not null. Returns how the walk ended.
+WalkEnd MapNetPath(const GRAPH<leda_pnode, leda_pedge>& G, node s, node t, const node_array<edge>& pred,
+                   const edge_array<double>& ecost, NET* net, bool count_net_node, double& cost, double& total_wl,
+                   int& via_inserted, bool& failing, std::vector<MappedStep>* walked);
+
+// One relaxation's work over per-net graphs on a grid_x x grid_y grid: the cell list
+// (BuildGridList; total_cap), the graphs with their edge lists from `build` (ConstructGraphNetwork
+// or its multilevel form), the per-net arrays, and the running values. Freed with the object.
+class GraphRelaxation {
+ public:
+  typedef std::function<void(GRAPH<leda_pnode, leda_pedge>**&, node*&, node*&, leda_elist****&, int)> Builder;
+  GraphRelaxation(NETLIST* p_nlist_head, int tier_no, SIGGRID**** p_sgrid, int grid_x, int grid_y,
+                  const Builder& build, bool with_lm);
+  ~GraphRelaxation();
+  GraphRelaxation(const GraphRelaxation&) = delete;
+  GraphRelaxation& operator=(const GraphRelaxation&) = delete;
+
+  // L = total_wl = 0, then SolveNetPaths.
+  void Solve(PathAlgo algo, bool cost_from_dist, const char* no_path_line);
+  // The first evaluation (with the constraint counters) and the graphs' node and edge counts.
+  void FirstEvaluation();
+
+  int net_ct = 0, tier_no, grid_x, grid_y, total_cap = 0;
+  SIGGRID* cells = nullptr;
+  GRAPH<leda_pnode, leda_pedge>** NG = nullptr;
+  node* s = nullptr;
+  node* t = nullptr;
+  leda_elist**** lists = nullptr;
+  NetPathArrays* arrays = nullptr;
+  double L = 0, total_wl = 0, norm2 = 0;
+  int of = 0, constraint_num = 0, constraint_var = 0, nodes = 0, edges = 0;
+};
+
+// The end of a relaxation's report: "Solution Time:%.2f\n", "After mapping (ct_call): %d\n"
+// and the failed-nets line printed; "<tag>[ofalr:%d;lrtime:%.2f;netfam:%d;via_inserted:%d;
+// cost:%.2f;wire:%.2f]\n" to the record.
+void ReportRelaxationEnd(RecordFile& rec, const char* tag, int of, double secs, int ct_call, int failed, int net_ct,
+                         int via_inserted, double L, double total_wl);
 
 // The number of nodes and edges of all graphs.
 void CountGraphs(GRAPH<leda_pnode, leda_pedge>** NG, int net_ct, int* nodes, int* edges);

@@ -13,6 +13,7 @@
 #include "via/variants/netbynet.h"
 #include "via/variants/netgraph_build.h"
 #include "via/variants/priority_map.h"
+#include "via/variants/relax_graph.h"
 #include "via/variants/variant_util.h"
 
 namespace {
@@ -197,45 +198,25 @@ int SignalViaAssignmentByLagragianRelaxationWOLEDA(NETLIST*& p_nlist_head, int t
     printf("Relaxed Constraints:%d, The variables involved:%d\n", constraint_num, constraint_var);
     printf("[UPPERBOUND][%.2f];\n", lm_upper_bound);
     AppendRecord("vp_table1.txt", "a+", "%.2f; ", total_wl);
-    if (ct_call == 0) AppendRecord("via_rt.txt", "a", "[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;", of, L, total_wl);
     via_variants::RecordFile rec("via_assignment.txt", "a");
-    rec.Printf("[UPPERBOUND][%.2f];", lm_upper_bound);
-    rec.Printf("[LOWERBOUND][ofblr:%d;cost:%.2f;wire:%.2f;", of, L, total_wl);
-    rec.Printf("cntsnum:%d;varnum:%d;", constraint_num, constraint_var);
-    rec.Printf("nodes:%d;edges:%d;]\n", 0, 0);
-
-    double theta = 1.0, lambda = 1.0;
-    int lambda_ct = 0;
-    for (int k = 1; k <= 100; k++) {
-      for (SIGGRID* c = cells; c != nullptr; c = c->p_nxt)
-        if (c->via_cap < c->cvia_num) c->lm = UpdateLM(c->lm, theta, c->via_num, c->via_cap);
-      for (SIGGRID* c = cells; c != nullptr; c = c->p_nxt) c->via_num = 0;
-      const double pre = L;
-      SolveChains(p_nlist_head, true, L, total_wl);
-      EvaluateRelaxedConstraints(cells, L, of, norm2, nullptr, nullptr);
-      printf("Iteration %d: theta: %.5f, Total cost:%.3f (wire:%.2f), overflow:%d\n", k, theta, L, total_wl, of);
-      if (theta < 1e-4) break;
-      lambda_ct = pre > L ? 0 : lambda_ct + 1;
-      if (lambda_ct > 2) {
-        lambda /= 2;
-        lambda_ct = 0;
-      }
-      theta = UpdateTheta(lm_upper_bound, lambda, L, norm2);
-    }
+    via_variants::WriteBoundsRecord(rec, ct_call == 0, lm_upper_bound, of, L, total_wl, constraint_num,
+                                    constraint_var, 0, 0);
+    via_variants::RunRelaxationPasses(
+        {1, 1.0, 1e-4, lm_upper_bound}, cells, L, total_wl, of, norm2,
+        [&](double theta) {
+          for (SIGGRID* c = cells; c != nullptr; c = c->p_nxt)
+            if (c->via_cap < c->cvia_num) c->lm = UpdateLM(c->lm, theta, c->via_num, c->via_cap);
+          for (SIGGRID* c = cells; c != nullptr; c = c->p_nxt) c->via_num = 0;
+        },
+        [&] { SolveChains(p_nlist_head, true, L, total_wl); });
     of = OverflowAfterRelaxation(cells);
     printf("Overflow after relaxation:%d\n", of);
     std::vector<int> valid(static_cast<size_t>(net_ct), 0);
     int via_inserted = 0, failed = 0;
     AssignViaToGridWithPriority(p_nlist_head, valid.data(), via_inserted, failed, total_wl);
-    const double secs = via_variants::SecondsSince(start);
-    printf("Solution Time:%.2f\n", secs);
-    rec.Printf("[LAGRAGIAN][ofalr:%d;", of);
-    rec.Printf("lrtime:%.2f;", secs);
     ct_call += 1;
-    printf("After mapping (ct_call): %d\n", ct_call);
-    printf("The number of nets failed to be viaed: %d (%.2f%%, total: %d);\nInserted Vias:%d; cost:%.2f; wire:%.2f\n",
-           failed, 100.0 * failed / net_ct, net_ct, via_inserted, L, total_wl);
-    rec.Printf("netfam:%d;via_inserted:%d;cost:%.2f;wire:%.2f]\n", failed, via_inserted, L, total_wl);
+    via_variants::ReportRelaxationEnd(rec, "[LAGRAGIAN]", of, via_variants::SecondsSince(start), ct_call, failed,
+                                      net_ct, via_inserted, L, total_wl);
     DeleteCandidateGridListForNets(p_nlist_head);
     return 0;
   });
