@@ -219,7 +219,8 @@ TEST_F(FlowVariantTest, CapacityShortage) {
 }
 
 // A three-tier net with one via placed and one not, a two-tier net, and a named single-tier
-// net; the report leaves every cell as it was and appends on its second call.
+// net; the report leaves every cell as it was, replaces an earlier file on its first call and
+// appends on its second.
 TEST_F(FlowVariantTest, NetLengthReport) {
   GridWorld w(2, 2, {1, 1, 1, 1}, 3);
   NET* a = w.d.AddNet({{0, 1, 1}, {2, 15, 5}, {3, 19, 19}});
@@ -232,6 +233,7 @@ TEST_F(FlowVariantTest, NetLengthReport) {
   b->viaa[0]->p_grid = w.Cell(0, 0, 1);
   fptest::Captured([&] { CalNetLength(w.d.design->p_inet, false); });
   const auto before = fptest::CellState(w);
+  fptest::WriteFile("netwl.inf", "an earlier run's report\n");
   EXPECT_EQ(OutputNetLengthInfo(w.d.design->p_inet), 1);
   EXPECT_EQ(fptest::CellState(w), before);
   const std::string golden = fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/via/variants/golden/netwl.inf");

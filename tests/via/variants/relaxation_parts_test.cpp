@@ -132,6 +132,47 @@ struct Paths {
   }
 };
 
+// The edge-cost helpers and the multiplier update through the cells' edge lists: the relaxed
+// cell's new multiplier goes onto every edge that enters its node, of every net; a change of at
+// most 1e-6 rewrites nothing.
+TEST_F(RelaxationPartsTest, MultiplierUpdateThroughTheEdgeLists) {
+  GridWorld w(1, 1, {1});
+  w.Net(1, 1, 9, 9);
+  w.Net(2, 2, 8, 8);
+  w.Build();
+  Paths p(w);
+  SIGGRID* head = nullptr;
+  int total_cap = 0;
+  BuildGridList(w.grid, head, total_cap, 1, 1, 2);
+  SIGGRID* c = w.Cell(0, 0);
+  ASSERT_EQ(c->cvia_num, 2);  // relaxed: two vias want the one slot
+  c->via_num = 2;
+  UpdateEdgeCost(p.NG, head, 3.0, p.lists, p.ecost.data(), nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(c->lm, 3.0);
+  EXPECT_EQ(c->via_num, 0);
+  int entering = 0;
+  for (int ct = 0; ct < 2; ct++) {
+    edge e;
+    forall_edges(e, *p.NG[ct]) {
+      const bool into_cell = p.NG[ct]->inf(target(e)).utype == RGRIDND;
+      EXPECT_DOUBLE_EQ(GetEdgeCost(ct, p.ecost.data(), e), GetEdgeCost1(p.NG[ct], e) + (into_cell ? 3.0 : 0.0));
+      entering += into_cell;
+    }
+  }
+  int listed = 0;
+  for (leda_elist* q = p.lists[1][0][0]; q != nullptr; q = q->p_nxt) listed++;
+  EXPECT_EQ(listed, entering);
+  edge first = p.lists[1][0][0]->e;
+  const int nt = p.lists[1][0][0]->nt;
+  SetEdgeCost(p.ecost.data(), nt, first, 100.0);
+  UpdateCostOnly(c, p.lists[1][0][0], 3.0 + 1e-7, p.NG, p.ecost.data(), nullptr);
+  EXPECT_DOUBLE_EQ(GetEdgeCost(nt, p.ecost.data(), first), 100.0);
+  EXPECT_DOUBLE_EQ(c->lm, 3.0);
+  UpdateCostOnly(c, p.lists[1][0][0], 5.0, p.NG, p.ecost.data(), nullptr);
+  EXPECT_DOUBLE_EQ(GetEdgeCost(nt, p.ecost.data(), first), GetEdgeCost1(p.NG[nt], first) + 5.0);
+  EXPECT_DOUBLE_EQ(c->lm, 5.0);
+}
+
 // Two nets whose only cell holds one via: the first (shorter) net keeps its slot and leaves
 // the list with its graph; the second is refused, and the slot it was charged comes back.
 TEST_F(RelaxationPartsTest, PartialMappingKeepsMappedNetsAndGivesRefusedSlotsBack) {
