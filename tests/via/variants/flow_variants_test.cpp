@@ -15,7 +15,7 @@
 #include "via/variants/flow_variants.h"
 #include "variant_fixture.h"
 
-using fptest::GridWorld;
+using GridWorld = fptest::VariantWorld;
 
 namespace {
 

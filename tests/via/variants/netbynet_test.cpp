@@ -13,7 +13,7 @@
 #include "via/variants/woleda.h"
 #include "variant_fixture.h"
 
-using fptest::GridWorld;
+using GridWorld = fptest::VariantWorld;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "via/variants/netgraph.h"
 #include "variant_fixture.h"
 
-using fptest::GridWorld;
+using GridWorld = fptest::VariantWorld;
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "core/run.h"
 #include "via/signalvia.h"
 #include "via/via_fixture.h"
+#include "via/variants/woleda.h"
 #include "via/vialist.h"
 
 namespace fptest {
@@ -92,6 +93,29 @@ inline std::vector<std::pair<int, int>> CellState(GridWorld& w) {
       for (int y = 0; y < w.gy; y++) out.push_back({w.Cell(x, y, t)->via_cap, w.Cell(x, y, t)->via_num});
   return out;
 }
+
+// A grid world whose end also frees what the variants leave to the caller: the relaxations take
+// mapped nets out of the net list (their sub-nets would no longer be freed with the list) and
+// leave the mapped nets' candidate lists on their vias.
+struct VariantWorld : GridWorld {
+  using GridWorld::GridWorld;
+  ~VariantWorld() {
+    for (NETLIST* p = multi; p != nullptr;) {
+      NETLIST* nx = p->p_nxt;
+      free(p);
+      p = nx;
+    }
+    multi = nullptr;
+    for (NET* n : d.nets) {
+      if (n->sv_num <= 0 || n->neta == nullptr) continue;
+      NETLIST* item = static_cast<NETLIST*>(calloc(1, sizeof(NETLIST)));
+      item->p_net = n;
+      item->p_nxt = multi;
+      multi = item;
+    }
+    DeleteCandidateGridListForNets(multi);
+  }
+};
 
 // Standard output of f.
 template <class F>

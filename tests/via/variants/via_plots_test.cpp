@@ -9,7 +9,7 @@
 #include "via/variants/via_plots.h"
 #include "variant_fixture.h"
 
-using fptest::GridWorld;
+using GridWorld = fptest::VariantWorld;
 
 namespace {
 
