@@ -128,7 +128,7 @@ int ReadHeader(GraphScanner& in, RepairGraphForm form, RepairGraphHeader* h) {
   if (h->ftsv_num < 1) return in.FailAt(line, "FtsvNum " + std::to_string(h->ftsv_num) + " is below 1");
   if (h->stsv_num < 0) return in.FailAt(line, "StsvNum " + std::to_string(h->stsv_num) + " is negative");
   const long long f = h->ftsv_num, s = h->stsv_num;
-  if ((2 * f + s) * (f + s) > kMaxRepairGraphCells)
+  if (2 * f + s > kMaxRepairGraphCells / (f + s))  // (2F+S)·(F+S) above the limit, without overflow
     return in.FailAt(line, "FtsvNum " + std::to_string(h->ftsv_num) + " and StsvNum " +
                                std::to_string(h->stsv_num) + " give a split graph above " +
                                std::to_string(kMaxRepairGraphCells) + " matrix cells");
