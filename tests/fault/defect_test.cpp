@@ -2,26 +2,23 @@
 // hand-placed TSVs of one or two tier boundaries.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "core/circuit.h"
 #include "core/globals.h"
 #include "fault/defect.h"
 #include "fault/tables.h"
+#include "variants/tsv_fixture.h"
 #include "via/signalvia.h"
 
 namespace {
 
-// A chip of tiers tiers with a grid of gx x gy cells of 10 x 10 (the last column / row
-// narrower when the chip width / height is not a multiple of 10), and TSV tables of every
-// boundary, filled by hand.
-class Boundary {
+// The TSV tables of tiers tiers (the variant tests' fixture) on a chip with a grid of gx x gy
+// cells of 10 x 10 (the last column / row narrower when the chip width / height is not a
+// multiple of 10); spares sit at their cell's centre and in its list.
+class Boundary : public vartest::TsvTables {
  public:
-  Boundary(int tiers, int gx, int gy, double chipx = -1, double chipy = -1) {
-    ResetViaState();
-    ResetFaultState();
-    tier_no = tiers;
+  Boundary(int tiers, int gx, int gy, double chipx = -1, double chipy = -1) : TsvTables(tiers) {
     design_ = NewBlk();
     design_->w = chipx > 0 ? chipx : 10.0 * gx;
     design_->h = chipy > 0 ? chipy : 10.0 * gy;
@@ -31,54 +28,20 @@ class Boundary {
     p.sv_sizey = 10.0;
     dim_.layer = tiers;
     grid_ = BuildGridsForViaPlanning(design_, &dim_, &p);
-    f_TSV.assign(tiers, {});
-    s_TSV.assign(tiers, {});
-    faultFtsv.assign(tiers, {});
-    f_TSV_num.assign(tiers, 0);
-    s_TSV_num.assign(tiers, 0);
-    cluster_center_num.assign(tiers, 0);
-    defect_pro = 1e-4;
-    cluster_coef = 1.0;
-    Ngs = 1;
   }
   ~Boundary() {
     FreeSigGrid(grid_, &dim_);
     free(design_);
-    ResetViaState();
-    ResetFaultState();
-    tier_no = 0;
   }
 
   // A functional TSV at (x, y) with candidate region [lx, rx] x [ly, ry].
-  SIGVIA* Ftsv(int la, double x, double y, double lx = 0, double ly = 0, double rx = 0, double ry = 0) {
-    vias_.push_back(std::make_unique<SIGVIA>());
-    SIGVIA* v = vias_.back().get();
-    *v = SIGVIA{};
-    v->id = f_TSV_num[la];
-    v->layer = la;
-    v->x = x;
-    v->y = y;
-    v->lx = lx;
-    v->ly = ly;
-    v->rx = rx;
-    v->ry = ry;
-    v->pro = defect_pro;
-    f_TSV[la].push_back(v);
-    f_TSV_num[la]++;
-    return v;
+  SIGVIA* Tsv(int la, double x, double y, double lx = 0, double ly = 0, double rx = 0, double ry = 0) {
+    return F(la, Ftsv(la, x, y, lx, ly, rx, ry));
   }
   // A spare in cell (cx, cy) of tier la, pushed at the head of the cell's list.
-  SIGSTSV* Spare(int la, int cx, int cy) {
+  SIGSTSV* CellSpare(int la, int cx, int cy) {
     SIGGRID* c = grid_[la][cx][cy];
-    SIGSTSV* s = new SIGSTSV();
-    s->id = s_TSV_num[la];
-    s->dx = c->dx;
-    s->dy = c->dy;
-    s->tsv_x = c->x + c->dx / 2;
-    s->tsv_y = c->y + c->dy / 2;
-    s->pro = defect_pro;
-    s_TSV[la].push_back(s);
-    s_TSV_num[la]++;
+    SIGSTSV* s = S(la, Spare(la, c->x + c->dx / 2, c->y + c->dy / 2, c->dx, c->dy));
     c->s_nxt = new STSVLIST{s->id, c->s_nxt};
     return s;
   }
@@ -96,7 +59,6 @@ class Boundary {
   BLOCK* design_;
   SGDIM dim_{};
   SIGGRID**** grid_;
-  std::vector<std::unique_ptr<SIGVIA>> vias_;
 };
 
 TEST(DefectModel, ClusteredProbabilities) {
@@ -117,9 +79,9 @@ TEST(DefectModel, ClusteredProbabilities) {
   for (const Case& c : cases) {
     Boundary b(2, 4, 4);
     cluster_coef = c.coef;
-    for (const auto& p : c.centres) b.Centre(1, b.Ftsv(1, p.first, p.second));
-    SIGVIA* v = b.Ftsv(1, c.x, c.y);
-    SIGSTSV* s = b.Spare(1, 0, 0);  // at (5, 5)
+    for (const auto& p : c.centres) b.Centre(1, b.Tsv(1, p.first, p.second));
+    SIGVIA* v = b.Tsv(1, c.x, c.y);
+    SIGSTSV* s = b.CellSpare(1, 0, 0);  // at (5, 5)
     s->tsv_x = c.x;
     s->tsv_y = c.y;
     cal_defect_probability();
@@ -136,9 +98,9 @@ TEST(DefectModel, ClusteredProbabilities) {
 TEST(DefectModel, ProbabilityNeverExceedsOne) {
   Boundary b(2, 2, 2);
   defect_pro = 0.5;
-  b.Centre(1, b.Ftsv(1, 0, 0));
-  SIGVIA* near = b.Ftsv(1, 0.25, 0.25);  // term 0.5 / 0.5 = 1
-  SIGVIA* far = b.Ftsv(1, 2, 0);         // term 0.25
+  b.Centre(1, b.Tsv(1, 0, 0));
+  SIGVIA* near = b.Tsv(1, 0.25, 0.25);  // term 0.5 / 0.5 = 1
+  SIGVIA* far = b.Tsv(1, 2, 0);         // term 0.25
   cal_defect_probability();
   EXPECT_EQ(near->pro, 1.0);
   EXPECT_EQ(far->pro, 0.75);
@@ -146,10 +108,10 @@ TEST(DefectModel, ProbabilityNeverExceedsOne) {
 
 TEST(DefectModel, ResetToTheFirstCentres) {
   Boundary b(2, 4, 4);
-  b.Centre(1, b.Ftsv(1, 0, 0));
-  b.Centre(1, b.Ftsv(1, 30, 0));
-  SIGVIA* v = b.Ftsv(1, 10, 0);
-  SIGSTSV* s = b.Spare(1, 1, 0);  // (15, 5): distances 20 and 20
+  b.Centre(1, b.Tsv(1, 0, 0));
+  b.Centre(1, b.Tsv(1, 30, 0));
+  SIGVIA* v = b.Tsv(1, 10, 0);
+  SIGSTSV* s = b.CellSpare(1, 1, 0);  // (15, 5): distances 20 and 20
   cal_defect_probability();
   EXPECT_NEAR(v->pro, 1e-4 * 1.15, 1e-15);
   const double spare = s->pro;
@@ -166,8 +128,8 @@ TEST(DefectModel, ResetToTheFirstCentres) {
 
 TEST(DefectModel, FtsvPairs) {
   Boundary b(3, 2, 2);
-  for (int i = 0; i < 4; ++i) b.Ftsv(1, i, 0);
-  b.Ftsv(2, 0, 0);
+  for (int i = 0; i < 4; ++i) b.Tsv(1, i, 0);
+  b.Tsv(2, 0, 0);
   ConstructFtsvEdge();
   ASSERT_EQ(FtsvEdge.size(), 3u);
   EXPECT_TRUE(FtsvEdge[0].empty());
@@ -193,8 +155,8 @@ TEST(DefectModel, OneTierHasOnlyTheEmptyEntry) {
 TEST(CandidateSpares, WindowOrderAndWidening) {
   Boundary b(2, 3, 3);
   const int cells[][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}};
-  for (const auto& c : cells) b.Spare(1, c[0], c[1]);
-  b.Ftsv(1, 15, 15, 12, 12, 18, 18);  // cell (1,1): 2 spares, widened once to the whole grid
+  for (const auto& c : cells) b.CellSpare(1, c[0], c[1]);
+  b.Tsv(1, 15, 15, 12, 12, 18, 18);  // cell (1,1): 2 spares, widened once to the whole grid
   getCandidateStsvforFtsv(b.grid(), b.dim());
   ASSERT_EQ(CandStsv.size(), 2u);
   ASSERT_EQ(CandStsv[1].size(), 1u);
@@ -210,10 +172,10 @@ TEST(CandidateSpares, WindowOrderAndWidening) {
 
 TEST(CandidateSpares, BorderCoordinateFallsIntoTheLowerCell) {
   Boundary b(2, 3, 3);
-  for (int n = 0; n < 4; ++n) b.Spare(1, 0, 0);  // four spares in cell (0, 0): no widening
-  b.Spare(1, 1, 1);
-  b.Ftsv(1, 10, 10, 10, 10, 10, 10);    // on the border of cells (0,0) and (1,1): cell (0,0)
-  b.Ftsv(1, 10, 10, 10.5, 10.5, 10.5, 10.5);  // inside cell (1,1): 1 spare, widened
+  for (int n = 0; n < 4; ++n) b.CellSpare(1, 0, 0);  // four spares in cell (0, 0): no widening
+  b.CellSpare(1, 1, 1);
+  b.Tsv(1, 10, 10, 10, 10, 10, 10);    // on the border of cells (0,0) and (1,1): cell (0,0)
+  b.Tsv(1, 10, 10, 10.5, 10.5, 10.5, 10.5);  // inside cell (1,1): 1 spare, widened
   getCandidateStsvforFtsv(b.grid(), b.dim());
   EXPECT_EQ(CandStsv[1][0], (std::vector<int>{3, 2, 1, 0}));
   EXPECT_EQ(CandStsv[1][1], (std::vector<int>{3, 2, 1, 0, 4}));
@@ -223,11 +185,11 @@ TEST(CandidateSpares, BorderCoordinateFallsIntoTheLowerCell) {
 // spares in the window.
 TEST(CandidateSpares, CornerCountsClampedBordersAgain) {
   Boundary b(2, 5, 5);
-  b.Spare(1, 0, 0);
-  b.Spare(1, 1, 0);
-  b.Spare(1, 4, 4);
-  b.Spare(1, 4, 4);
-  b.Ftsv(1, 5, 5, 2, 2, 8, 8);
+  b.CellSpare(1, 0, 0);
+  b.CellSpare(1, 1, 0);
+  b.CellSpare(1, 4, 4);
+  b.CellSpare(1, 4, 4);
+  b.Tsv(1, 5, 5, 2, 2, 8, 8);
   getCandidateStsvforFtsv(b.grid(), b.dim());
   EXPECT_EQ(CandStsv[1][0], (std::vector<int>{0, 1}));
   int px1 = 0, px2 = 0, py1 = 0, py2 = 0;
@@ -237,8 +199,8 @@ TEST(CandidateSpares, CornerCountsClampedBordersAgain) {
 
 TEST(CandidateSpares, NoSparesGivesTheWholeGridAndEmptyLists) {
   Boundary b(2, 4, 3);
-  b.Ftsv(1, 15, 15, 12, 12, 18, 18);
-  b.Ftsv(1, 35, 25, 31, 21, 39, 29);
+  b.Tsv(1, 15, 15, 12, 12, 18, 18);
+  b.Tsv(1, 35, 25, 31, 21, 39, 29);
   getCandidateStsvforFtsv(b.grid(), b.dim());
   ASSERT_EQ(CandStsv[1].size(), 2u);
   EXPECT_TRUE(CandStsv[1][0].empty());
@@ -252,20 +214,20 @@ TEST(CandidateSpares, NoSparesGivesTheWholeGridAndEmptyLists) {
 // column (chip 25 wide: columns of 10, 10 and 5).
 TEST(CandidateSpares, RegularStepNotTheFirstSparesCell) {
   Boundary b(2, 3, 1, 25, 10);
-  b.Spare(1, 2, 0);  // the first spare, in the 5-wide last column
-  for (int n = 0; n < 4; ++n) b.Spare(1, 1, 0);
-  b.Ftsv(1, 15, 5, 12, 2, 18, 8);  // column 1 with step 10 (column 2 with step 5)
+  b.CellSpare(1, 2, 0);  // the first spare, in the 5-wide last column
+  for (int n = 0; n < 4; ++n) b.CellSpare(1, 1, 0);
+  b.Tsv(1, 15, 5, 12, 2, 18, 8);  // column 1 with step 10 (column 2 with step 5)
   getCandidateStsvforFtsv(b.grid(), b.dim());
   EXPECT_EQ(CandStsv[1][0], (std::vector<int>{4, 3, 2, 1}));
 }
 
 TEST(CandidateSpares, SpareToFtsvFlags) {
   Boundary b(3, 2, 1);
-  for (int n = 0; n < 4; ++n) b.Spare(1, 0, 0);
-  for (int n = 0; n < 4; ++n) b.Spare(1, 1, 0);
-  b.Ftsv(1, 5, 5, 2, 2, 8, 8);    // cell (0,0): spares 3..0
-  b.Ftsv(1, 15, 5, 12, 2, 18, 8);  // cell (1,0): spares 7..4
-  b.Ftsv(2, 5, 5, 2, 2, 8, 8);    // boundary 2 has no spare
+  for (int n = 0; n < 4; ++n) b.CellSpare(1, 0, 0);
+  for (int n = 0; n < 4; ++n) b.CellSpare(1, 1, 0);
+  b.Tsv(1, 5, 5, 2, 2, 8, 8);    // cell (0,0): spares 3..0
+  b.Tsv(1, 15, 5, 12, 2, 18, 8);  // cell (1,0): spares 7..4
+  b.Tsv(2, 5, 5, 2, 2, 8, 8);    // boundary 2 has no spare
   getCandidateStsvforFtsv(b.grid(), b.dim());
   ASSERT_EQ(BuildSFmapping(), 0);
   ASSERT_EQ(S_Fmapping.size(), 3u);
