@@ -119,12 +119,8 @@ struct RunResult {
   std::string out;  // standard output and standard error
 };
 
-// Runs the floorplanner in dir with the given arguments and extra environment settings.
-inline RunResult RunFloorplanner(const std::string& dir, const std::vector<std::string>& args = {},
-                                 const std::string& env = "FLOORPLANNER_SEED=1") {
-  std::string cmd = "cd '" + dir + "' && env " + env + " '" FP_FLOORPLANNER_BIN "'";
-  for (const auto& a : args) cmd += " '" + a + "'";
-  cmd += " 2>&1";
+// Runs a shell command and collects its output and exit status.
+inline RunResult RunCommand(const std::string& cmd) {
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return r;
@@ -136,22 +132,21 @@ inline RunResult RunFloorplanner(const std::string& dir, const std::vector<std::
   return r;
 }
 
+// Runs the floorplanner in dir with the given arguments and extra environment settings.
+inline RunResult RunFloorplanner(const std::string& dir, const std::vector<std::string>& args = {},
+                                 const std::string& env = "FLOORPLANNER_SEED=1") {
+  std::string cmd = "cd '" + dir + "' && env " + env + " '" FP_FLOORPLANNER_BIN "'";
+  for (const auto& a : args) cmd += " '" + a + "'";
+  return RunCommand(cmd + " 2>&1");
+}
+
 // Runs the floorplanner like RunFloorplanner, killed after `seconds` (status 137 then), with a
 // shell redirection of its standard output (for example ">/dev/full" or ">&-"; empty: none).
 // With a redirection the captured text is the program's standard error alone.
 inline RunResult RunFloorplannerLimited(const std::string& dir, int seconds, const std::string& redirect = "",
                                         const std::string& env = "FLOORPLANNER_SEED=1") {
-  std::string cmd = "cd '" + dir + "' && env " + env + " timeout -s KILL " + std::to_string(seconds) +
-                    " '" FP_FLOORPLANNER_BIN "' 2>&1 " + redirect;
-  RunResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return r;
-  char buf[4096];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, got);
-  int st = pclose(p);
-  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
-  return r;
+  return RunCommand("cd '" + dir + "' && env " + env + " timeout -s KILL " + std::to_string(seconds) + " '" +
+                    FP_FLOORPLANNER_BIN + "' 2>&1 " + redirect);
 }
 
 }  // namespace fptest
