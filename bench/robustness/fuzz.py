@@ -186,7 +186,8 @@ def names_fault(case, said):
     or some line names what the case changed (its names), as when a missing file is reported
     where it is opened and the run stops later for want of its content."""
     last = said[-1] if said else ""
-    if any(w in last for w in RUN_NAMES + tuple(case.files) + tuple(case.names)):
+    files = tuple(case.files) + tuple(a for a in case.args if a)  # inputs named on the command line too
+    if any(w in last for w in RUN_NAMES + files + tuple(case.names)):
         return True
     # The echo of "fl.prm" names every keyword it read; it reports nothing.
     return any(w in line for w in case.names for line in said if not PRM_ECHO.match(line))
