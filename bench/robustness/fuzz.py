@@ -32,15 +32,16 @@ import argparse
 import collections
 import concurrent.futures
 import glob
-import importlib.util
 import os
 import re
+import runpy
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import types
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -71,11 +72,7 @@ def load_classes():
     """Every module of classes/, in name order: each gives cases(ctx), and may give check()."""
     modules = []
     for path in sorted(glob.glob(os.path.join(HERE, "classes", "*.py"))):
-        name = os.path.splitext(os.path.basename(path))[0]
-        spec = importlib.util.spec_from_file_location("fuzzclass_" + name, path)
-        mod = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(mod)
-        modules.append(mod)
+        modules.append(types.SimpleNamespace(**runpy.run_path(path)))
     return modules
 
 
