@@ -40,7 +40,6 @@ int updist_next[FP_LEVELS];
 
 }  // namespace
 
-FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int DualSeqInit(DualSeq* pSeqPair, int len, int flag) {
   if (pSeqPair == nullptr) return 0;
   if (len < 0) {
@@ -65,17 +64,16 @@ int DualSeqInit(DualSeq* pSeqPair, int len, int flag) {
     }
   }
   if (flag != 0) {
-    BinTree* bt = static_cast<BinTree*>(calloc(1, sizeof(BinTree)));
-    if (bt == nullptr) {
-FP_PARAMS_NAMED_AS_GLOBALS_END
+    BinTree* tree = static_cast<BinTree*>(calloc(1, sizeof(BinTree)));
+    if (tree == nullptr) {
       printf("Failed to allocate memory(Binary tree)!\n");
       return 0;
     }
-    if (!BinTreeInit(bt, len)) {
-      free(bt);
+    if (!BinTreeInit(tree, len)) {
+      free(tree);
       return 0;
     }
-    pSeqPair->bt = bt;
+    pSeqPair->bt = tree;
   }
   return 1;
 }
