@@ -164,12 +164,6 @@ bool FindCount(FILE* fp, char* buf, const char* key, int* value) {
   return false;
 }
 
-char* CopyName(const char* s) {
-  char* p = CallocOrExit<char>(static_cast<size_t>(CountStr(s)), "Failed to allocate memory for a name!");
-  strcpy(p, s);
-  return p;
-}
-
 void CheckNameLength(const char* name, int status) {
   if (strlen(name) > static_cast<size_t>(kNameMax)) {
     char msg[200];
@@ -222,7 +216,7 @@ int read_blocks(BLOCK*& p_design, BLOCKCLASS*& p_design_lib, FILE* fp, int count
     p_design_lib->p_blkc = cls;
 
     BLOCK* b = NewBlk();
-    b->name = CopyName(name);
+    b->name = CopyName(name, "Failed to allocate memory for a name!");
     b->type = 2;
     b->id = id;
     b->p_blkc = cls;
@@ -250,7 +244,7 @@ int read_terminals(BLOCK* p_design, BLOCKCLASS* p_design_lib, FILE* fp, int coun
     p_design_lib->p_pinc = pc;
 
     PIN* pad = NewPin();
-    pad->name = CopyName(name);
+    pad->name = CopyName(name, "Failed to allocate memory for a name!");
     pad->id = id;
     pad->p_pinc = pc;
     pad->p_blk = p_design;
@@ -317,18 +311,6 @@ int read_positions(BLOCK* p_design, BLOCKCLASS* p_design_lib, FILE* fp, NORMPARA
   return 0;
 }
 
-namespace {
-
-// A pin-list node for pin, pushed at the head of the net's list.
-void PushPin(NET* net, PIN* pin) {
-  PINLIST* pl = CallocOrExit<PINLIST>(1, "Allocat memeory failed!");
-  pl->p_pin = pin;
-  pl->p_nxt = net->p_pin_list;
-  net->p_pin_list = pl;
-}
-
-}  // namespace
-
 int rw_nets(FILE* nets, FILE* echo, int count, BLOCK* p_design, int blk_no) {
   char line[kLineSize];
   char name[kLineSize], dirn[kLineSize];
@@ -353,7 +335,7 @@ int rw_nets(FILE* nets, FILE* echo, int count, BLOCK* p_design, int blk_no) {
       CheckNameLength(name, 1);
       PIN* pad = find_term(p_design->p_pin, name, blk_no);
       if (pad != nullptr) {
-        PushPin(net, pad);
+        PushPinList(net, pad, "Allocat memeory failed!");
         pad->d++;
         last_node = pad->id + blk_no;
       } else if (BLOCK* b = find_blk(p_design->p_blk, name)) {
@@ -361,7 +343,7 @@ int rw_nets(FILE* nets, FILE* echo, int count, BLOCK* p_design, int blk_no) {
         pin->p_net = net;
         pin->p_blk = b;
         b->d++;
-        PushPin(net, pin);
+        PushPinList(net, pin, "Allocat memeory failed!");
         if (third == ':') {
           float xp = -1, yp = -1;
           LineFields f(line);

@@ -144,6 +144,19 @@ int CountStr(const char* s) {
   return static_cast<int>(strlen(s)) + 1;
 }
 
+char* CopyName(const char* s, const char* failure) {
+  char* c = CallocOrExit<char>(static_cast<size_t>(CountStr(s)), failure);
+  strcpy(c, s);
+  return c;
+}
+
+void PushPinList(NET* net, PIN* pin, const char* failure) {
+  PINLIST* node = CallocOrExit<PINLIST>(1, failure);
+  node->p_pin = pin;
+  node->p_nxt = net->p_pin_list;
+  net->p_pin_list = node;
+}
+
 long GetCpuTime() {
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);

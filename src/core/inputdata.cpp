@@ -111,13 +111,6 @@ int MapNumber(const OldFile& f, std::vector<int>& map, int number, int id) {
   return id;
 }
 
-void PushPin(NET* net, PIN* pin) {
-  PINLIST* pl = CallocOrExit<PINLIST>(1, "Allocat memeory failed!");
-  pl->p_pin = pin;
-  pl->p_nxt = net->p_pin_list;
-  net->p_pin_list = pl;
-}
-
 // Reads the node numbers of one net up to its 0 (the first one already read) and gives the
 // net a pin per defined node. A net (degrees != 0) adds its weight to the degree counters and
 // skips a node equal to the one before it.
@@ -141,11 +134,11 @@ void ReadNetNodes(const OldFile& f, int first, NET* net, const std::vector<int>&
       pin->p_net = net;
       pin->p_blk = blocks[id];
       if (degrees) blocks[id]->d += static_cast<int>(net->w);
-      PushPin(net, pin);
+      PushPinList(net, pin, "Allocat memeory failed!");
     } else {
       PIN* pad = pads[id - cells];
       if (degrees) pad->d += static_cast<int>(net->w);
-      PushPin(net, pad);
+      PushPinList(net, pad, "Allocat memeory failed!");
     }
   }
 }

@@ -33,12 +33,6 @@ bool IsPadCell(const BLOCK* b, bool strictly_fixed) {
   return fixed && b->p_blkc != nullptr && b->p_blkc->type == 4;
 }
 
-char* CopyName(const char* s) {
-  char* c = CallocOrExit<char>(static_cast<size_t>(CountStr(s)), "Failed to allocate memroy!");
-  strcpy(c, s);
-  return c;
-}
-
 std::string DesignName(const BLOCK* p_design) {
   return p_design->name != nullptr && p_design->name[0] != '\0' ? p_design->name : "default";
 }
@@ -86,11 +80,9 @@ PIN* PadOfCell(const BLOCK* cell) {
   return nullptr;
 }
 
+// A pin of the rebuilt net: pushed on its list and counted in its degree.
 void PushPin(NET* net, PIN* pin) {
-  PINLIST* node = CallocOrExit<PINLIST>(1, "Failed to malloc memory!");
-  node->p_pin = pin;
-  node->p_nxt = net->p_pin_list;
-  net->p_pin_list = node;
+  PushPinList(net, pin, "Failed to malloc memory!");
   net->d++;
 }
 
@@ -253,7 +245,7 @@ int Grouping(BLOCK* p_design, int num_of_part, int* part, BLOCK** pp_pad_head) {
     c->id = ++count;
     if (c->name == nullptr) {
       std::string nm = "sub-block-" + std::to_string(c->id);
-      c->name = CopyName(nm.c_str());
+      c->name = CopyName(nm.c_str(), "Failed to allocate memroy!");
     }
     int k = 0;
     for (BLOCK* m = c->p_blk; m != nullptr; m = m->p_nxt) m->id = ++k;
@@ -434,10 +426,7 @@ void PPinListCopy(NET* p_net, PINLIST* p_pin_list) {
       np->p_pinc = pin->p_pinc;
       pin = np;
     }
-    PINLIST* node = CallocOrExit<PINLIST>(1, "Failed to malloc memory!");
-    node->p_pin = pin;
-    node->p_nxt = p_net->p_pin_list;
-    p_net->p_pin_list = node;
+    PushPinList(p_net, pin, "Failed to malloc memory!");
   }
 }
 

@@ -9,13 +9,6 @@
 
 namespace {
 
-char* CopyName(const char* s) {
-  if (s == nullptr) s = "";
-  char* c = CallocOrExit<char>(static_cast<size_t>(CountStr(s)), "Failed to allocate memory for a cluster name!");
-  strcpy(c, s);
-  return c;
-}
-
 void AddMember(BLOCK* cluster, BLOCK* member) {
   member->p_parent = cluster;
   member->p_nxt = cluster->p_blk;
@@ -93,7 +86,7 @@ int ClusterByName(BLOCK* p_design, BLOCK** pp_pad_head) {
       pads++;
       continue;
     }
-    char* name = CopyName(b->name);
+    char* name = CopyName(b->name != nullptr ? b->name : "", "Failed to allocate memory for a cluster name!");
     BLOCK* c = nullptr;
     if (b->fixed != 0) {
       if (b->p_blkc == nullptr) {

@@ -32,11 +32,7 @@ void Guard(defrCallbackType_e c, defiUserData ud) {
   if (ud != p_design) dataError();
 }
 
-char* CopyName(const char* s, const char* failure) {
-  char* c = CallocOrExit<char>(static_cast<size_t>(CountStr(s)), failure);
-  strcpy(c, s);
-  return c;
-}
+const char* const kPinListFailure = "Failed to allocate memory for PINLIST!";
 
 // Echo pieces defined with the echo callbacks below.
 const char* SectionName(defrCallbackType_e c);
@@ -48,13 +44,6 @@ void EchoConnection(const defiNet* net, int i, int* line);
 void EchoNetRest(defiNet* net);
 
 double Scale() { return p_design != nullptr && p_design->scale != 0 ? p_design->scale : 1.0; }
-
-void PushPinList(NET* net, PIN* pin) {
-  PINLIST* node = CallocOrExit<PINLIST>(1, "Failed to allocate memory for PINLIST!");
-  node->p_pin = pin;
-  node->p_nxt = net->p_pin_list;
-  net->p_pin_list = node;
-}
 
 NETLIST* NewNetListNode(NET* net, const char* failure) {
   NETLIST* node = CallocOrExit<NETLIST>(1, failure);
@@ -390,7 +379,7 @@ int netf(defrCallbackType_e c, defiNet* net, defiUserData ud) {
     PIN* pad = nullptr;
     if (STR_present_in_stringtab(p_pintable, net->name(), &pad) && pad != nullptr) {
       pad->p_net = n;
-      PushPinList(n, pad);
+      PushPinList(n, pad, kPinListFailure);
     } else {
       printf("Warning: No pin %s or hash error!\n", net->name());
     }
@@ -411,7 +400,7 @@ int netf(defrCallbackType_e c, defiNet* net, defiUserData ud) {
       node->p_nxt = pad->p_net_list;
       pad->p_net_list = node;
       pad->d++;
-      PushPinList(n, pad);
+      PushPinList(n, pad, kPinListFailure);
     } else {
       BLOCK* comp = nullptr;
       if (!STR_present_in_stringtab(p_celltable, inst, &comp) || comp == nullptr) {
@@ -426,7 +415,7 @@ int netf(defrCallbackType_e c, defiNet* net, defiUserData ud) {
       node->p_nxt = comp->p_enet_list;
       comp->p_enet_list = node;
       comp->d++;
-      PushPinList(n, pin);
+      PushPinList(n, pin, kPinListFailure);
     }
   }
   EchoNetRest(net);
@@ -1217,14 +1206,14 @@ int snetf(defrCallbackType_e c, defiNet* net, defiUserData ud) {
     const char* inst = net->instance(i);
     if (strcmp(inst, "PIN") == 0) {
       PIN* pad = nullptr;
-      if (STR_present_in_stringtab(p_pintable, net->pin(i), &pad) && pad != nullptr) PushPinList(n, pad);
+      if (STR_present_in_stringtab(p_pintable, net->pin(i), &pad) && pad != nullptr) PushPinList(n, pad, kPinListFailure);
     } else {
       BLOCK* comp = nullptr;
       if (!STR_present_in_stringtab(p_celltable, inst, &comp) || comp == nullptr) continue;
       PIN* pin = NewPin();
       pin->name = CopyName(net->pin(i), "Failed to allocate memory for PIN!");
       pin->p_blk = comp;
-      PushPinList(n, pin);
+      PushPinList(n, pin, kPinListFailure);
     }
   }
   for (int i = 0; i < net->numWires(); i++) {

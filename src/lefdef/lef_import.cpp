@@ -47,12 +47,6 @@ void Guard(lefrCallbackType_e c, lefiUserData ud) {
   if (ud != p_lib_design) dataError();
 }
 
-char* CopyName(const char* s) {
-  char* c = CallocOrExit<char>(static_cast<size_t>(CountStr(s)), "Failed to allocate memory for BLOCKCLASS!");
-  strcpy(c, s);
-  return c;
-}
-
 // The echo of a macro's end statements and of a pin after its name.
 void EchoMacroEnd(lefiMacro* macro);
 void EchoPinBody(lefiPin* pin);
@@ -175,7 +169,7 @@ int macroBeginCB(lefrCallbackType_e c, const char* macroName, lefiUserData ud) {
   EchoPrintf("MACRO %s\n", macroName);
   if (p_lib_design == nullptr) return 0;
   BLOCKCLASS* cls = NewBlkc();
-  cls->name = CopyName(macroName);
+  cls->name = CopyName(macroName, "Failed to allocate memory for BLOCKCLASS!");
   cls->id = ++macro_id;
   cls->p_nxt = p_lib_design->p_blkc;
   p_lib_design->p_blkc = cls;
@@ -215,7 +209,7 @@ int pinCB(lefrCallbackType_e c, lefiPin* pin, lefiUserData ud) {
   BLOCKCLASS* cls = CurrentMacro();
   if (cls == nullptr) return 0;
   PINCLASS* pc = NewPinc();
-  pc->name = CopyName(pin->name());
+  pc->name = CopyName(pin->name(), "Failed to allocate memory for BLOCKCLASS!");
   pc->p_nxt = cls->p_pinc;
   cls->p_pinc = pc;
   return 0;
