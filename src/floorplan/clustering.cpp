@@ -27,12 +27,6 @@ int nl_calls = 0;  // calls of OutputNetList
   exit(1);
 }
 
-// A fixed component of the LEF class PAD: a pad cell, never a cluster member.
-bool IsPadCell(const BLOCK* b, bool strictly_fixed) {
-  bool fixed = strictly_fixed ? b->fixed > 0 : b->fixed != 0;
-  return fixed && b->p_blkc != nullptr && b->p_blkc->type == 4;
-}
-
 std::string DesignName(const BLOCK* p_design) {
   return p_design->name != nullptr && p_design->name[0] != '\0' ? p_design->name : "default";
 }
@@ -126,6 +120,23 @@ int ReadPartNumber(FILE* fp, const char* file, int line) {
 
 }  // namespace
 
+bool IsPadCell(const BLOCK* b) { return b->fixed != 0 && b->p_blkc != nullptr && b->p_blkc->type == 4; }
+
+BLOCK* SingleCluster(BLOCK* comp) {
+  BLOCK* c = NewBlk();
+  c->blk_no = 1;
+  c->fixed = comp->fixed;
+  c->dir = comp->dir;
+  c->p_blkc = comp->p_blkc;
+  c->x_max = comp->x_max;
+  c->y_max = comp->y_max;
+  c->x_min = comp->x_min;
+  c->y_min = comp->y_min;
+  c->p_blk = comp;
+  comp->p_parent = c;
+  return c;
+}
+
 void Partition(BLOCK* p_design, int num_of_parts, BLOCK** pp_pad_head, NET** pp_net_head) {
   if (p_design == nullptr) Fail("Null Pointer!");
   HYPERGRAPH* hg = CreateHyperGraph(p_design);
@@ -207,23 +218,13 @@ int Grouping(BLOCK* p_design, int num_of_part, int* part, BLOCK** pp_pad_head) {
       c->p_blk = b;
       c->blk_no++;
       c->area += b->area;
-    } else if (IsPadCell(b, true)) {
+    } else if (IsPadCell(b)) {
       b->p_nxt = *pp_pad_head;
       *pp_pad_head = b;
       pads++;
     } else {
-      BLOCK* c = NewBlk();
-      c->blk_no = 1;
-      c->fixed = b->fixed;
-      c->dir = b->dir;
-      c->p_blkc = b->p_blkc;
-      c->x_max = b->x_max;
-      c->y_max = b->y_max;
-      c->x_min = b->x_min;
-      c->y_min = b->y_min;
+      BLOCK* c = SingleCluster(b);
       c->area = b->area;
-      c->p_blk = b;
-      b->p_parent = c;
       c->p_parent = p_design;
       c->p_nxt = fixed_head;
       fixed_head = c;
@@ -275,7 +276,7 @@ NET* CreateNetsForBlocks(BLOCK* p_design) {
     for (PINLIST* pl = old->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
       PIN* pin = pl->p_pin;
       if (pin == nullptr) continue;
-      if (pin->id == 0 && pin->p_blk != nullptr && IsPadCell(pin->p_blk, false)) {
+      if (pin->id == 0 && pin->p_blk != nullptr && IsPadCell(pin->p_blk)) {
         pin = PadOfCell(pin->p_blk);
         if (pin == nullptr) {
           DclError("Cannot find Corresponding External Pins!");

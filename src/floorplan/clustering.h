@@ -40,6 +40,12 @@ void Partition(BLOCK* p_design, int num_of_parts, BLOCK** pp_pad_head, NET** pp_
 // part number per line; the parts are copied to "par.diff". Only the first blk_no are used.
 void ReadPartition(BLOCK* p_design, char* par, BLOCK** pp_pad_head, NET** pp_net_head);
 
+// A pad cell: a fixed component of the LEF class PAD (class type 4), never a cluster member.
+bool IsPadCell(const BLOCK* b);
+// A new cluster whose only member is comp (its p_parent set), carrying the component's fixed
+// state, orientation, class and range; no name, area or parent.
+BLOCK* SingleCluster(BLOCK* comp);
+
 // Makes the clusters; part[id - 1] (0..num_of_part-1) is the part of component id. Pad cells are
 // pushed onto *pp_pad_head. Writes "default.blk" and returns the number of clusters.
 int Grouping(BLOCK* p_design, int num_of_part, int* part, BLOCK** pp_pad_head);

@@ -15,23 +15,6 @@ void AddMember(BLOCK* cluster, BLOCK* member) {
   cluster->p_blk = member;
 }
 
-// A new cluster with the component as its only member, carrying the component's fixed state,
-// orientation, class and range.
-BLOCK* SingleCluster(BLOCK* comp, char* name) {
-  BLOCK* c = NewBlk();
-  c->blk_no = 1;
-  c->name = name;
-  c->fixed = comp->fixed;
-  c->dir = comp->dir;
-  c->p_blkc = comp->p_blkc;
-  c->x_max = comp->x_max;
-  c->y_max = comp->y_max;
-  c->x_min = comp->x_min;
-  c->y_min = comp->y_min;
-  AddMember(c, comp);
-  return c;
-}
-
 int WriteClusters(const BLOCK* p_design) {
   FILE* fp = fopen("cluster.txt", "w");
   if (fp == nullptr) {
@@ -80,7 +63,7 @@ int ClusterByName(BLOCK* p_design, BLOCK** pp_pad_head) {
     BLOCK* b = p_design->p_blk;
     p_design->p_blk = b->p_nxt;
     b->p_nxt = nullptr;
-    if (b->fixed != 0 && b->p_blkc != nullptr && b->p_blkc->type == 4) {
+    if (IsPadCell(b)) {
       b->p_nxt = *pp_pad_head;
       *pp_pad_head = b;
       pads++;
@@ -94,12 +77,14 @@ int ClusterByName(BLOCK* p_design, BLOCK** pp_pad_head) {
         fflush(stdout);
         exit(1);
       }
-      c = SingleCluster(b, name);
+      c = SingleCluster(b);
+      c->name = name;
     } else {
       // The last slash after the first character: "/x" has none.
       char* slash = name[0] != '\0' ? strrchr(name + 1, '/') : nullptr;
       if (slash == nullptr) {
-        c = SingleCluster(b, name);
+        c = SingleCluster(b);
+        c->name = name;
       } else {
         *slash = '\0';
         if (STR_present_in_stringtab(table, name, &c)) {

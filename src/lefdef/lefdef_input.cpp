@@ -50,7 +50,7 @@ BLOCK* PadCellOf(const PIN* pad) {
     const PIN* pin = pl->p_pin;
     if (pin == nullptr || pin->id != 0 || pin->p_blk == nullptr) continue;
     BLOCK* b = pin->p_blk;
-    if (b->fixed != 0 && b->p_blkc != nullptr && b->p_blkc->type == 4) return b;
+    if (IsPadCell(b)) return b;
   }
   return nullptr;
 }
