@@ -5,7 +5,6 @@
 // the process's peak resident memory after its first import: run one benchmark per process
 // (--benchmark_filter) for the peak of that import alone.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/quiet_stdout.h"
 #include "core/circuit.h"
 #include "floorplan/clustering.h"
 #include "lefdef/def_import.h"
@@ -70,21 +70,16 @@ void runImport(benchmark::State& state, const Design& d, bool cluster) {
     ResetLefImport();
     ResetDefImport();
     ResetClustering();
-    // The import's progress lines go to /dev/null.
-    fflush(stdout);
-    int saved = dup(1), null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    if (cluster) {
-      InputDataFromLefDef(&lef[0], &def[0], nullptr, lib, design, normp, &pads, &nets);
-    } else {
-      InputLef(&lef[0], lib);
-      design->p_blkc = lib;
-      InputDef(&def[0], design);
+    {
+      fptest::QuietStdout quiet;  // the import's progress lines
+      if (cluster) {
+        InputDataFromLefDef(&lef[0], &def[0], nullptr, lib, design, normp, &pads, &nets);
+      } else {
+        InputLef(&lef[0], lib);
+        design->p_blkc = lib;
+        InputDef(&def[0], design);
+      }
     }
-    fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
     (cluster ? clusters : components) = design->blk_no;
     for (BLOCK* b = pads; b != nullptr;) {
       BLOCK* nx = b->p_nxt;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/quiet_stdout.h"
 #include "core/bookshelf.h"
 #include "core/circuit.h"
 #include "core/globals.h"
@@ -65,62 +66,53 @@ bool SetUp(Circuit& c) {
   for (const char* ext : {".blocks", ".pl", ".nets"}) CopyFile(data + "/gsrc/" + c.name + ext, dir + "/n100" + ext);
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) == nullptr || chdir(dir.c_str()) != 0) return false;
-  fflush(stdout);
-  const int saved_out = dup(1);
-  FILE* null = fopen("/dev/null", "w");
-  dup2(fileno(null), 1);
-
-  ResetGlobals();
-  ResetFixedTables();
-  ResetLevelPointers();
-  ResetSearchState();
-  ResetObjectiveState();
-  init_genrand(12345);
-  InitParameters(&c.prm);
-  c.prm.tier_no = 2;
-  c.prm.opt_wire = 1;
-  c.prm.aspect_ratio = 1.0;
-  c.prm.t_base = 500;
-  BLOCKCLASS* lib = NewBlkc();
-  c.design = NewBlk();
-  static char name[] = "n100";
-  InputGSRCFiles(name, lib, c.design, &c.np, &c.prm);
-  BuildIndexArrays(c.design);
-  const int n = c.design->blk_no;
-  SetSearchDefaults(&c.prm, n);
-  SetPinListForBlocks(c.design);
-  SetPinPositions(c.design, &c.prm);
-  tier_no = 2;
-  bool ok = n > 1 && InitSequenceWorkAreas(n, &c.L, &c.q, &c.opt) && InitMoveWorkAreas(&c.sol, &c.ip);
-  if (ok) {
-    c.tiers = {NewBlk(), NewBlk()};
-    tiera = c.tiers.data();
-    c.sb.assign(n + 2, 0);
-    c.sr.assign(n + 2, 0);
-    c.mh.assign(n + 1, 0);
-    c.mv.assign(n + 1, 0);
-    c.nt.assign(ntmax + 1, 0);
-    c.lh.assign(ntmax + 1, 0);
-    c.lv.assign(ntmax + 1, 0);
-    ldstb_sav = c.sb.data();
-    ldstr_sav = c.sr.data();
-    ndmodfl_h = c.mh.data();
-    ndmodfl_v = c.mv.data();
-    ntmodfl = c.nt.data();
-    ntlna_h = c.lh.data();
-    ntlna_v = c.lv.data();
-    InitDataForMultiTiers(blka, pada, c.q, &c.np, &c.prm);
-    inter_layer_vias = CountInterLayerVias(c.design->p_inet, c.q, tier_no, la_sv_num);
-    CountNetBlockAreaForEachLayer(c.design, c.q, tier_no, la_net_area);
-    ApplyOptimisationOverrides(&c.prm, n);
-    CalCoords(blka, c.q, 0, c.L, p_btree, p_rtree, ldt_pred_v, ldt_pred_h, &mxdstva, &mxdstha);
-    c.work = NewBlk();
-    c.work->p_parent = c.design;
+  bool ok = false;
+  {
+    fptest::QuietStdout quiet;
+    ResetRunState();
+    init_genrand(12345);
+    InitParameters(&c.prm);
+    c.prm.tier_no = 2;
+    c.prm.opt_wire = 1;
+    c.prm.aspect_ratio = 1.0;
+    c.prm.t_base = 500;
+    BLOCKCLASS* lib = NewBlkc();
+    c.design = NewBlk();
+    static char name[] = "n100";
+    InputGSRCFiles(name, lib, c.design, &c.np, &c.prm);
+    BuildIndexArrays(c.design);
+    const int n = c.design->blk_no;
+    SetSearchDefaults(&c.prm, n);
+    SetPinListForBlocks(c.design);
+    SetPinPositions(c.design, &c.prm);
+    tier_no = 2;
+    ok = n > 1 && InitSequenceWorkAreas(n, &c.L, &c.q, &c.opt) && InitMoveWorkAreas(&c.sol, &c.ip);
+    if (ok) {
+      c.tiers = {NewBlk(), NewBlk()};
+      tiera = c.tiers.data();
+      c.sb.assign(n + 2, 0);
+      c.sr.assign(n + 2, 0);
+      c.mh.assign(n + 1, 0);
+      c.mv.assign(n + 1, 0);
+      c.nt.assign(ntmax + 1, 0);
+      c.lh.assign(ntmax + 1, 0);
+      c.lv.assign(ntmax + 1, 0);
+      ldstb_sav = c.sb.data();
+      ldstr_sav = c.sr.data();
+      ndmodfl_h = c.mh.data();
+      ndmodfl_v = c.mv.data();
+      ntmodfl = c.nt.data();
+      ntlna_h = c.lh.data();
+      ntlna_v = c.lv.data();
+      InitDataForMultiTiers(blka, pada, c.q, &c.np, &c.prm);
+      inter_layer_vias = CountInterLayerVias(c.design->p_inet, c.q, tier_no, la_sv_num);
+      CountNetBlockAreaForEachLayer(c.design, c.q, tier_no, la_net_area);
+      ApplyOptimisationOverrides(&c.prm, n);
+      CalCoords(blka, c.q, 0, c.L, p_btree, p_rtree, ldt_pred_v, ldt_pred_h, &mxdstva, &mxdstha);
+      c.work = NewBlk();
+      c.work->p_parent = c.design;
+    }
   }
-  fflush(stdout);
-  dup2(saved_out, 1);
-  close(saved_out);
-  fclose(null);
   if (chdir(cwd) != 0) return false;
   std::string rm = "rm -rf '" + dir + "'";
   if (system(rm.c_str()) != 0) {

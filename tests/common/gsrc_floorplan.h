@@ -4,9 +4,6 @@
 #ifndef FP_TESTS_COMMON_GSRC_FLOORPLAN_H
 #define FP_TESTS_COMMON_GSRC_FLOORPLAN_H
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +16,7 @@
 #include "core/pins.h"
 #include "core/random.h"
 #include "core/run.h"
+#include "common/quiet_stdout.h"
 #include "floorplan/objective.h"
 
 namespace fptest {
@@ -46,24 +44,19 @@ inline BLOCK* FloorplanInProcess(unsigned long seed, FPPARAMETERS* prm, NORMPARA
   design->name = static_cast<char*>(calloc(5, 1));
   strcpy(design->name, "n100");
   NORMPARA* np = static_cast<NORMPARA*>(calloc(1, sizeof(NORMPARA)));
-  fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  const int null_fd = open("/dev/null", O_WRONLY);
-  dup2(null_fd, STDOUT_FILENO);
-  close(null_fd);
-  InputGSRCFiles(infile, lib, design, np, prm);
-  BuildIndexArrays(design);
-  SetSearchDefaults(prm, design->blk_no);
-  char prm_name[] = "fl.prm";
-  InputPrm(prm_name, prm, design->blk_no);
-  CheckRunLimits(design, prm);
-  SetPinListForBlocks(design);
-  SetPinPositions(design, prm);
-  RunFloorplan(design, lib, np, prm, nullptr);
-  SetNetLength(blka, neta, pada, 1, prm);  // pin positions of the final placement
-  fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
+  {
+    QuietStdout quiet;
+    InputGSRCFiles(infile, lib, design, np, prm);
+    BuildIndexArrays(design);
+    SetSearchDefaults(prm, design->blk_no);
+    char prm_name[] = "fl.prm";
+    InputPrm(prm_name, prm, design->blk_no);
+    CheckRunLimits(design, prm);
+    SetPinListForBlocks(design);
+    SetPinPositions(design, prm);
+    RunFloorplan(design, lib, np, prm, nullptr);
+    SetNetLength(blka, neta, pada, 1, prm);  // pin positions of the final placement
+  }
   unsetenv("FLOORPLANNER_SEED");
   if (normp_out != nullptr) *normp_out = np;
   return design;
