@@ -78,5 +78,5 @@ int main(int argc, char** argv) {
   // A result file or standard output that could not be written is a failed run.
   if (!RunOutputComplete()) return 1;
   printf(" *** normally terminated.\n");
-  return RunOutputComplete() ? 0 : 1;
+  return RunOutputComplete() ? 0 : 1;  // the last line must reach standard output too
 }

@@ -165,7 +165,6 @@ void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param) {
 }
 
 void ApplyOptimisationOverrides(FPPARAMETERS* p_param, int n) {
-  CheckAreaWeights(p_param);
   // The insertion optimiser's acceptance scale is fixed whatever "fl.prm" gives: 2 x (10/20)^(1/4),
   // about 1.68. The keyword is still read and echoed, so a parameter file keeps its meaning.
   p_param->d_mult = 2.0 * std::pow(10.0 / 20.0, 0.25);

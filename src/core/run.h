@@ -27,11 +27,12 @@ void BuildIndexArrays(BLOCK* p_design);
 // giveup, depthmax and movenode_lmt from the block count n.
 void SetSearchDefaults(FPPARAMETERS* p_param, int n);
 
-// The optimiser's capacities: blocks, blocks and pads, tiers. Ends the run when exceeded.
+// The optimiser's capacities (blocks, blocks and pads, tiers) and the area weights, whose
+// overrides must stay ints. Ends the run when exceeded.
 void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param);
 
 // The parameter overrides of the optimisation pass (area and wire weights, d_mult,
-// search levels, group-net weights).
+// search levels, group-net weights), on weights that CheckRunLimits has accepted.
 void ApplyOptimisationOverrides(FPPARAMETERS* p_param, int n);
 
 // Allocates the work areas, runs the optimisation pass and prepares the hand-over to via
