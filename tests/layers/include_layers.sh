@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks that every unit under SRC includes only headers of its own layer and the layers below:
 #   1 platform/<lib>/  stand-ins for outside libraries: only their own folder
-#   2 core/ records (circuit, limits, parameters, random, pins, bookshelf, globals)
+#   2 core/ records (circuit, limits, parameters, random, pins, bookshelf, globals, the older
+#     netlist reader inputdata)
 #   3 floorplan/
 #   4 via/, fault/, lefdef/
 #   5 the run: core/run, core/driver, core/initial, core/fileio
