@@ -171,6 +171,25 @@ std::vector<int> DecodeRepairPath(int F, int S, const std::vector<tagEDGEVEK>& e
   return path;
 }
 
+std::vector<std::vector<std::vector<int>>> DecodeRepairPaths(int F, int S, const std::vector<tagEDGEVEK>& edges,
+                                                             const std::vector<double>& value) {
+  std::vector<std::vector<std::vector<int>>> paths(static_cast<std::size_t>(F),
+                                                   std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
+  for (int i = 0; i < F; ++i)
+    for (int k = 0; k < S; ++k)
+      paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = DecodeRepairPath(F, S, edges, value, i, k);
+  return paths;
+}
+
+std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths) {
+  std::string text = "\n\n\n";
+  for (int i = 0; i < F; ++i)
+    for (int k = 0; k < S; ++k)
+      for (int g : paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)])
+        text += FormatRecord("FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n", i, 2 * F + S + k, g);
+  return text;
+}
+
 int solve_ILP_e2() {
   SetRepairDataRecordWritten(false);
   RepairGraphHeader h;
@@ -206,16 +225,10 @@ int solve_ILP_e2() {
     printf("ILP: no integer solution of the repair graph (GLPK status %s, glp_intopt code %d)\n",
            MipStatusName(sol.mip_status), sol.intopt_code);
   }
-  SetRepairDataRecordWritten(AppendRecord(kIlpDataFile, FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
-                                    h.layer, h.group_id, F, S, OriEdgeNum, degree)));
-
-  std::string flow = "\n\n\n";
-  if (degree >= 0)
-    for (int i = 0; i < F; ++i)
-      for (int k = 0; k < S; ++k)
-        for (int g : DecodeRepairPath(F, S, edgeData, sol.value, i, k))
-          flow += FormatRecord("FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n", i, 2 * F + S + k, g);
-  AppendRecord(kIlpFlowFile, flow);
+  const std::string record = FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
+                                          h.layer, h.group_id, F, S, OriEdgeNum, degree);
+  SetRepairDataRecordWritten(AppendRecord(kIlpDataFile, record));
+  AppendRecord(kIlpFlowFile, RepairIlpFlowText(F, S, DecodeRepairPaths(F, S, edgeData, sol.value)));
 
   FreeRepairGraphMatrices();
   return degree;

@@ -5,6 +5,7 @@
 #ifndef FP_FAULT_REPAIR_ILP_H
 #define FP_FAULT_REPAIR_ILP_H
 
+#include <string>
 #include <vector>
 
 #include "fault/mip.h"
@@ -50,6 +51,15 @@ MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges,
 // ascending; edges of a cycle off the path are left out. Empty when there is no such path.
 std::vector<int> DecodeRepairPath(int F, int S, const std::vector<tagEDGEVEK>& edges,
                                   const std::vector<double>& value, int i, int k);
+
+// [i][k]: the decoded path of every functional TSV i to every spare k; all empty when value is
+// empty (GLPK found no integer solution).
+std::vector<std::vector<std::vector<int>>> DecodeRepairPaths(int F, int S, const std::vector<tagEDGEVEK>& edges,
+                                                             const std::vector<double>& value);
+
+// The flow records of paths ([i][k]): "\n\n\n", then "FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n"
+// per edge (i, then k, list order) with spare k's out-node 2F+S+k.
+std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths);
 
 // Solves the repair graph "data/G_2/G_<graphnum>.txt". Appends to "data/ILP_data.txt"
 // "Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, " (the header's

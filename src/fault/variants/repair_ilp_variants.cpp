@@ -70,27 +70,6 @@ bool HasSolution(const char* who, const MipSolution& sol) {
   return false;
 }
 
-// The decoded path of every functional TSV i to every spare k ([i][k], edge ids ascending;
-// empty without a path); all empty without a solution.
-std::vector<std::vector<std::vector<int>>> DecodePaths(int F, int S, const MipSolution& sol, bool solved) {
-  std::vector<std::vector<std::vector<int>>> paths(static_cast<std::size_t>(F),
-                                                   std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
-  if (solved)
-    for (int i = 0; i < F; ++i)
-      for (int k = 0; k < S; ++k)
-        paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = DecodeRepairPath(F, S, edgeData, sol.value, i, k);
-  return paths;
-}
-
-std::string FlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths) {
-  std::string flow = "\n\n\n";
-  for (int i = 0; i < F; ++i)
-    for (int k = 0; k < S; ++k)
-      for (int g : paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)])
-        flow += FormatRecord("FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n", i, 2 * F + S + k, g);
-  return flow;
-}
-
 // Checks 1 <= flow <= S.
 bool FlowInRange(const char* who, int flow, int S) {
   if (flow >= 1 && flow <= S) return true;
@@ -127,7 +106,7 @@ int solve_ILP_Fault_New() {
   AppendRecord("data/ILP_data.txt",
                FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, FlowNum:%d, Degree:%d, UseStsvNum:%d, ",
                             h.layer, h.group_id, F, S, h.flow, degree, used));
-  AppendRecord("data/ILP_Flow.txt", FlowText(F, S, DecodePaths(F, S, sol, solved)));
+  AppendRecord("data/ILP_Flow.txt", RepairIlpFlowText(F, S, DecodeRepairPaths(F, S, edgeData, sol.value)));
   if (solved) StoreGroupResult(ILPUseStsv, h.group_id, used);
   FreeRepairGraphMatrices();
   return degree;
@@ -147,11 +126,11 @@ int solve_ILP_Fault(int la, int groupid, int flowvek) {
   const bool solved = HasSolution(who, sol);
   int degree, used;
   FlowModelResult(grp.F, grp.S, sol, solved, &degree, &used);
-  const auto paths = DecodePaths(grp.F, grp.S, sol, solved);
+  const auto paths = DecodeRepairPaths(grp.F, grp.S, edgeData, sol.value);
   AppendRecord(RunFile("_ILP_data.txt").c_str(),
                FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, FlowNum:%d, Degree:%d, UseStsvNum:%d, ", la,
                             groupid, grp.F, grp.S, flowvek, degree, used));
-  AppendRecord(RunFile("_ILP_Flow.txt").c_str(), FlowText(grp.F, grp.S, paths));
+  AppendRecord(RunFile("_ILP_Flow.txt").c_str(), RepairIlpFlowText(grp.F, grp.S, paths));
   if (solved) {
     StoreGroupResult(ILPUseStsv, groupid, used);
     RecordFirstHops(who, la, groupid, *grp.spares, paths);
@@ -184,7 +163,7 @@ int solve_ILP_TCAD() {
       AppendRecord("data/TCAD_data.txt",
                    FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, FlowNum:%d, Degree:%d, UseStsvNum:%d, ",
                                 h.layer, h.group_id, F, S, h.flow, degree, h.flow));
-      AppendRecord("data/TCAD_Flow.txt", FlowText(F, S, DecodePaths(F, S, sol, true)));
+      AppendRecord("data/TCAD_Flow.txt", RepairIlpFlowText(F, S, DecodeRepairPaths(F, S, edgeData, sol.value)));
       FreeRepairGraphMatrices();
       return degree;
     }
@@ -206,11 +185,11 @@ int solve_ILP(int la, int groupid) {
   }
   const bool solved = HasSolution(who, sol);
   const int degree = solved ? static_cast<int>(sol.objective) : -1;
-  const auto paths = DecodePaths(grp.F, grp.S, sol, solved);
+  const auto paths = DecodeRepairPaths(grp.F, grp.S, edgeData, sol.value);
   AppendRecord(RunFile("_ILP_data.txt").c_str(),
                FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ", la, groupid, grp.F,
                             grp.S, OriEdgeNum, degree));
-  AppendRecord(RunFile("_ILP_Flow.txt").c_str(), FlowText(grp.F, grp.S, paths));
+  AppendRecord(RunFile("_ILP_Flow.txt").c_str(), RepairIlpFlowText(grp.F, grp.S, paths));
   if (solved) RecordFirstHops(who, la, groupid, *grp.spares, paths);
   FreeRepairGraphMatrices();
   return degree;
@@ -231,7 +210,7 @@ int solve_ILP2(int la, int groupid) {
   const int degree = solved ? static_cast<int>(sol.objective) : -1;
   AppendRecord(RunFile("_data.txt").c_str(), FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, Degree:%d\n",
                                                           la, groupid, grp.F, grp.S, degree));
-  if (solved) RecordFirstHops(who, la, groupid, *grp.spares, DecodePaths(grp.F, grp.S, sol, true));
+  if (solved) RecordFirstHops(who, la, groupid, *grp.spares, DecodeRepairPaths(grp.F, grp.S, edgeData, sol.value));
   FreeRepairGraphMatrices();
   return degree;
 }
