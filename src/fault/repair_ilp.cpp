@@ -33,6 +33,13 @@ Incidence BuildIncidence(int nodes, const std::vector<tagEDGEVEK>& edges) {
 
 }  // namespace
 
+MipControl RepairIlpControl() {
+  MipControl control;
+  control.fp_heur = true;
+  control.tm_lim = kRepairIlpTimeLimitMs;
+  return control;
+}
+
 long long RepairIlpCoefficientCount(long long F, long long S, long long E) {
   return 5 * E * F * S + F * S * (F + S) + 2 * E + 2 * (F + S);
 }
@@ -205,10 +212,7 @@ int solve_ILP_e2() {
 
   MipSolution sol;
   try {
-    MipControl control;
-    control.fp_heur = true;
-    control.tm_lim = 3600000;
-    sol = SolveMip(BuildRepairIlpModel(F, S, edgeData), control);
+    sol = SolveMip(BuildRepairIlpModel(F, S, edgeData), RepairIlpControl());
   } catch (const std::bad_alloc&) {
     printf("ILP: failed to allocate the model of the repair graph; not solved\n");
     FreeRepairGraphMatrices();

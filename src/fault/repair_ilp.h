@@ -14,6 +14,13 @@
 // Largest model (coefficient count) that the exact solver builds.
 constexpr long long kMaxRepairIlpCoefficients = 20000000;
 
+// GLPK's time limit for the exact repair solvers and the exact spare choice: one hour.
+constexpr int kRepairIlpTimeLimitMs = 3600000;
+
+// The exact solver's GLPK settings besides messages off and presolve on: the feasibility pump
+// and the time limit.
+MipControl RepairIlpControl();
+
 // Coefficients of the model of a split graph with F functional TSVs, S spares and E edges:
 // 5·E·F·S + F·S·(F+S) + 2·E + 2·(F+S).
 long long RepairIlpCoefficientCount(long long F, long long S, long long E);

@@ -20,19 +20,10 @@ using namespace fault_variants;
 
 namespace {
 
-const int kTimeLimitMs = 3600000;
-
-MipControl FeasibilityPump() {
-  MipControl c;
-  c.fp_heur = true;
-  c.tm_lim = kTimeLimitMs;
-  return c;
-}
-
 MipControl ProximitySearch() {
   MipControl c;
   c.ps_heur = true;
-  c.tm_lim = kTimeLimitMs;
+  c.tm_lim = kRepairIlpTimeLimitMs;
   return c;
 }
 
@@ -96,7 +87,7 @@ int solve_ILP_Fault_New() {
   RepairIlpForm form;
   form.flow = h.flow;
   MipSolution sol;
-  if (!FlowInRange(who, h.flow, S) || !BuildAndSolve(who, F, S, form, FeasibilityPump(), &sol)) {
+  if (!FlowInRange(who, h.flow, S) || !BuildAndSolve(who, F, S, form, RepairIlpControl(), &sol)) {
     FreeRepairGraphMatrices();
     return -1;
   }
@@ -119,7 +110,7 @@ int solve_ILP_Fault(int la, int groupid, int flowvek) {
   RepairIlpForm form;
   form.flow = flowvek;
   MipSolution sol;
-  if (!FlowInRange(who, flowvek, grp.S) || !BuildAndSolve(who, grp.F, grp.S, form, FeasibilityPump(), &sol)) {
+  if (!FlowInRange(who, flowvek, grp.S) || !BuildAndSolve(who, grp.F, grp.S, form, RepairIlpControl(), &sol)) {
     FreeRepairGraphMatrices();
     return -1;
   }
@@ -153,7 +144,7 @@ int solve_ILP_TCAD() {
   for (int k = 0; k < h.flow; ++k) form.spare_paths[static_cast<std::size_t>(k)] = 1;
   for (;;) {
     MipSolution sol;
-    if (!BuildAndSolve(who, F, S, form, FeasibilityPump(), &sol)) {
+    if (!BuildAndSolve(who, F, S, form, RepairIlpControl(), &sol)) {
       FreeRepairGraphMatrices();
       return -1;
     }
@@ -179,7 +170,7 @@ int solve_ILP(int la, int groupid) {
   SplitGroup grp;
   if (!BuildSplitGroup(la, groupid, constructGraphNew, splitGraph, GroupInsertStsv, &grp)) return -1;
   MipSolution sol;
-  if (!BuildAndSolve(who, grp.F, grp.S, RepairIlpForm(), FeasibilityPump(), &sol)) {
+  if (!BuildAndSolve(who, grp.F, grp.S, RepairIlpForm(), RepairIlpControl(), &sol)) {
     FreeRepairGraphMatrices();
     return -1;
   }

@@ -94,7 +94,7 @@ int compare_ILP(int la, int groupid) {
   try {
     MipControl control;
     control.ps_heur = true;
-    control.tm_lim = 3600000;
+    control.tm_lim = kRepairIlpTimeLimitMs;
     sol = SolveMip(SpareChoiceModel(ftsvs, cands), control);
   } catch (const std::bad_alloc&) {
     printf("compare_ILP: failed to allocate the spare choice model of group %d; not solved\n", groupid);
