@@ -46,10 +46,8 @@ void NewGroup(int la, const std::vector<int>& tsvs, double yield, const std::vec
 
 // A group of the single functional TSV tsv with its own candidates.
 void SingleGroup(int la, int tsv) {
-  std::vector<int> cands;
-  if (InRange(CandStsv, la) && InRange(CandStsv[static_cast<std::size_t>(la)], tsv))
-    cands = CandStsv[static_cast<std::size_t>(la)][static_cast<std::size_t>(tsv)];
-  NewGroup(la, {tsv}, getOneFtsvYield(la, 1, tsv), cands);
+  const std::vector<int>* cands = CandidatesOf(la, tsv);
+  NewGroup(la, {tsv}, getOneFtsvYield(la, 1, tsv), cands != nullptr ? *cands : std::vector<int>());
 }
 
 // One part of a bisected vertex set: its functional TSVs and its own hypergraph.

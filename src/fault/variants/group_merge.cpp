@@ -36,11 +36,6 @@ int InsideCount(const char* who, int la, int c1, int c2) {
   return (Inside(a, b) ? 1 : 0) + (Inside(b, a) ? 1 : 0);
 }
 
-const std::vector<int>* CandidatesOf(int la, int i) {
-  if (!InRange(CandStsv, la) || !InRange(CandStsv[static_cast<std::size_t>(la)], i)) return nullptr;
-  return &CandStsv[static_cast<std::size_t>(la)][static_cast<std::size_t>(i)];
-}
-
 }  // namespace
 
 int CommonStsvNumforEdge(int la, int c1, int c2) {

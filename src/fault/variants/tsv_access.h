@@ -36,7 +36,7 @@ inline int StsvCount(int la) {
   return InRange(s_TSV, la) ? static_cast<int>(s_TSV[static_cast<std::size_t>(la)].size()) : 0;
 }
 
-// Entry [la][g] of a per-boundary, per-group table, or null when the table has none.
+// Entry [la][g] of a per-boundary, per-group (or per-TSV) table, or null when the table has none.
 template <class T>
 T* GroupEntry(std::vector<std::vector<T>>& table, int la, int g) {
   if (!InRange(table, la) || !InRange(table[static_cast<std::size_t>(la)], g)) return nullptr;
@@ -51,6 +51,9 @@ T& GrowGroupEntry(std::vector<std::vector<T>>& table, int la, int g) {
   if (row.size() <= static_cast<std::size_t>(g)) row.resize(static_cast<std::size_t>(g) + 1);
   return row[static_cast<std::size_t>(g)];
 }
+
+// The candidate spares of functional TSV i of boundary la (CandStsv[la][i]), or null.
+inline const std::vector<int>* CandidatesOf(int la, int i) { return GroupEntry(CandStsv, la, i); }
 
 // The members of group g (vParts[g]), or null.
 inline const std::vector<int>* GroupMembers(int g) {

@@ -135,14 +135,14 @@ double getYield(int la, int num, int* index, std::vector<int>& tempGroupStsvCand
 
 double getOneFtsvYield(int la, int num, int ftsv) {
   const SIGVIA* v = FtsvAt(la, ftsv);
-  if (v == nullptr || !InRange(CandStsv, la) || !InRange(CandStsv[static_cast<std::size_t>(la)], ftsv)) {
+  const std::vector<int>* cands = CandidatesOf(la, ftsv);
+  if (v == nullptr || cands == nullptr) {
     printf("getOneFtsvYield: functional TSV %d of layer %d has no candidate list\n", ftsv, la);
     return 0.0;
   }
   std::vector<double> pgf(static_cast<std::size_t>(std::max(num, 0)), v->pro);
   double p = 0.0;
-  if (!LargestSparePro("getOneFtsvYield", la, CandStsv[static_cast<std::size_t>(la)][static_cast<std::size_t>(ftsv)], &p))
-    return 0.0;
+  if (!LargestSparePro("getOneFtsvYield", la, *cands, &p)) return 0.0;
   return YieldWithEqualSpares(pgf, p);
 }
 
