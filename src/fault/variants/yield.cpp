@@ -28,18 +28,28 @@ bool FtsvProbabilities(const char* who, int la, int num, const int* index, std::
   return true;
 }
 
-// The largest pro of the listed spares, starting from 0. False after one line when a spare
-// number is outside the boundary's table.
-bool LargestSparePro(const char* who, int la, const std::vector<int>& spares, double* largest) {
-  *largest = 0.0;
+// The pro of the listed spares into *pgs. False after one line when a spare number is outside
+// the boundary's table.
+bool SpareProbabilities(const char* who, int la, const std::vector<int>& spares, std::vector<double>* pgs) {
+  pgs->clear();
   for (int k : spares) {
     const SIGSTSV* s = StsvAt(la, k);
     if (s == nullptr) {
       printf("%s: spare TSV %d of layer %d does not exist\n", who, k, la);
       return false;
     }
-    *largest = std::max(*largest, s->pro);
+    pgs->push_back(s->pro);
   }
+  return true;
+}
+
+// The largest pro of the listed spares, starting from 0. False after one line when a spare
+// number is outside the boundary's table.
+bool LargestSparePro(const char* who, int la, const std::vector<int>& spares, double* largest) {
+  std::vector<double> pgs;
+  if (!SpareProbabilities(who, la, spares, &pgs)) return false;
+  *largest = 0.0;
+  for (double p : pgs) *largest = std::max(*largest, p);
   return true;
 }
 
@@ -60,14 +70,7 @@ double AccurateYield(const char* who, std::vector<std::vector<std::vector<int>>>
   std::vector<double> pgf;
   if (!FtsvProbabilities(who, la, num, index.data(), index.size(), &pgf)) return 0.0;
   std::vector<double> pgs;
-  for (int k : *spares) {
-    const SIGSTSV* s = StsvAt(la, k);
-    if (s == nullptr) {
-      printf("%s: spare TSV %d of layer %d does not exist\n", who, k, la);
-      return 0.0;
-    }
-    pgs.push_back(s->pro);
-  }
+  if (!SpareProbabilities(who, la, *spares, &pgs)) return 0.0;
   return Calpgk(static_cast<int>(pgf.size()), pgf.data(), static_cast<int>(pgs.size()), pgs.data());
 }
 
