@@ -177,8 +177,6 @@ int InsertStsv(int la) {
 
   GRAPH<leda_pnode, leda_pedge> G;
   std::vector<node> group_nodes, spare_nodes;
-  // Capacity and cost of every edge in creation order.
-  std::vector<int> caps, costs;
   int unknown = 0;
   node src = nil, sink = nil;
   try {
@@ -194,8 +192,6 @@ int InsertStsv(int la) {
       e.cap = cap;
       e.cost = cost;
       G.new_edge(v, w, e);
-      caps.push_back(cap);
-      costs.push_back(cost);
     };
     for (int g = 0; g < groups; ++g) {
       inf.utype = GRIDND;
@@ -224,19 +220,14 @@ int InsertStsv(int la) {
   if (unknown > 0) printf("InsertStsv: %d group numbers in the spares' lists name no group; left out\n", unknown);
 
   edge_array<int> cap(G, 0), cost(G, 0), flow(G, 0);
-  {
-    std::size_t n = 0;
-    edge e;
-    forall_edges(e, G) {
-      cap[e] = caps[n];
-      cost[e] = costs[n];
-      ++n;
-    }
+  edge e;
+  forall_edges(e, G) {
+    cap[e] = G.inf(e).cap;
+    cost[e] = static_cast<int>(G.inf(e).cost);  // an int cost, held as a double
   }
   const int handed = MIN_COST_MAX_FLOW(G, src, sink, cap, cost, flow);
 
   // Flow may leave a spare only toward a group and enter a group only from a spare.
-  edge e;
   for (node v : spare_nodes) {
     forall_out_edges(e, v) {
       if (flow[e] > 0 && G.inf(target(e)).utype != GRIDND) DclError("Error:Something is wrong (during the insert stsv)!");
