@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Fuzz harness of the floorplanner: runs the program on mutated inputs and judges every run.
 
-Each case is a run directory built by an input class (a module of classes/: the GSRC bookshelf
-files, the parameter file "fl.prm", missing and special files, the command line, environment and
-standard streams). Every case runs in a fresh temporary directory with a fixed FLOORPLANNER_SEED
+Each case is a run directory built by an input class (a module of classes/, one per kind of input;
+README.md lists them). Every case runs in a fresh temporary directory with a fixed FLOORPLANNER_SEED
 and a time limit, and its outcome is one of:
 
   normal         status 0 and output that passes the legality check: the last line is
                  " *** normally terminated.", cell.dat holds every block on a tier 0..8 without an
-                 overlap within a tier (bench/quality/fpcheck.py), and no output holds NaN, an
-                 infinity or a wrapped (hugely negative) coordinate
+                 overlap within a tier (bench/quality/fpcheck.py), no output holds NaN, an
+                 infinity or a wrapped (hugely negative) coordinate, and no output was put on a
+                 full device
   clean error    a non-zero status whose last line names the file (or keyword) at fault
   unclear error  a non-zero status whose last line names none of them
   long as asked  beyond the time limit, for an input that asks for a long run (a huge

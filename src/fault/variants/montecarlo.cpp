@@ -59,8 +59,9 @@ void PlaceCentre(int la, int r, int j) {
   faultFtsv[static_cast<std::size_t>(la)][static_cast<std::size_t>(r)] = FaultFTSV{v->x, v->y, j};
 }
 
-// The non-centre TSV picked by u under weights proportional to pro (normalised into a scratch
-// array): the first j with s < u <= s + w[j]; -1 when none.
+// The non-centre TSV picked by u under the weights w[j] = pro / (sum of pro over the non-centre
+// TSVs), computed apart so that pro is not changed: the first j with s < u <= s + w[j]; -1
+// when none.
 int PickByWeight(const std::vector<SIGVIA*>& vias, double u) {
   double sum = 0.0;
   for (const SIGVIA* v : vias)

@@ -12,9 +12,9 @@
 
 // Clustered trial: every functional TSV back to center 0 and pro = defect_pro; per boundary a
 // fresh count of centres possion(f_TSV_num[la], defect_pro), at most the TSV count; the first
-// centre uniform, every further one drawn in proportion to the TSVs' current pro (clustered
-// around the centres placed so far; the weights are normalised in a scratch array, pro keeps
-// the defect probabilities); a placed centre's pro is tripled (at most 1) and the others are
+// centre uniform, every further one drawn in proportion to the non-centre TSVs' current pro
+// (clustered around the centres placed so far; the weights are computed apart, pro keeps the
+// defect probabilities); a placed centre's pro is tripled (at most 1) and the others are
 // recomputed from the placed centres (cal_ftsv_defect_probability). A draw that picks no TSV
 // places no centre. Returns 1 when every boundary is repairable, else 0; 0 after
 // "Failed to allocate memories(groupRepair)!" or

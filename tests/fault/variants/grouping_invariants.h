@@ -13,8 +13,7 @@
 
 namespace vartest {
 
-// check_ids: also vparts and the TSVs' groupid (set by compaction, not by the bisection's
-// groupid-free tables).
+// check_ids: also every TSV's groupid (compaction sets it; the bisection leaves it alone).
 inline void ExpectConsistentGroups(int la, bool check_ids = true) {
   const int F = static_cast<int>(f_TSV[la].size());
   std::vector<int> seen(F, 0);
