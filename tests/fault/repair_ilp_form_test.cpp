@@ -15,13 +15,6 @@ namespace {
 using faulttest::Graph;
 using faulttest::RunDir;
 
-// Loads g and splits it; the split edges are then in edgeData.
-void Load(RunDir& run, const Graph& g) {
-  run.Put(g);
-  RepairGraphHeader h;
-  ASSERT_EQ(ReadRepairGraph(kRepairGraphPlain, &h), 0);
-}
-
 const Graph kShapes[] = {faulttest::ChainGraph(), faulttest::StarGraph(), faulttest::BipartiteGraph(),
                          faulttest::DirectGraph(), Graph{4, 2, {}}};
 
@@ -29,7 +22,7 @@ TEST(RepairIlpForm, FlowModelDimensions) {
   for (const Graph& g : kShapes) {
     ResetFaultState();
     RunDir run;
-    Load(run, g);
+    ASSERT_TRUE(run.Load(g));
     const long long F = g.F, S = g.S, E = EdgeNum;
     RepairIlpForm form;
     form.flow = 1;
@@ -52,7 +45,7 @@ TEST(RepairIlpForm, ShiftEdgeModelDimensions) {
   for (const Graph& g : kShapes) {
     ResetFaultState();
     RunDir run;
-    Load(run, g);
+    ASSERT_TRUE(run.Load(g));
     const long long F = g.F, S = g.S, E = EdgeNum, Es = E - F - S;
     std::set<int> entered;  // nodes that a shift edge enters
     for (const tagEDGEVEK& e : edgeData)
@@ -72,7 +65,7 @@ TEST(RepairIlpForm, ShiftEdgeModelDimensions) {
 TEST(RepairIlpForm, SpareWithoutPathsHasItsRowsFixedAtZero) {
   ResetFaultState();
   RunDir run;
-  Load(run, faulttest::BipartiteGraph());  // F 3, S 2: 10 nodes per (i, k)
+  ASSERT_TRUE(run.Load(faulttest::BipartiteGraph()));  // F 3, S 2: 10 nodes per (i, k)
   RepairIlpForm form;
   form.spare_paths = {0, 1};
   const MipModel m = BuildRepairIlpModel(3, 2, edgeData, form);
@@ -118,7 +111,7 @@ TEST(RepairIlpForm, OptimaOfSmallGraphs) {
   for (const Case& c : cases) {
     ResetFaultState();
     RunDir run;
-    Load(run, c.g);
+    ASSERT_TRUE(run.Load(c.g));
     MipControl control;
     control.tm_lim = 60000;
     const MipSolution s = SolveMip(BuildRepairIlpModel(c.g.F, c.g.S, edgeData, c.form), control);
@@ -135,7 +128,7 @@ TEST(RepairIlpForm, SearchesPrintNothing) {
     for (bool shift : {false, true}) {
       ResetFaultState();
       RunDir run;
-      Load(run, g);
+      ASSERT_TRUE(run.Load(g));
       RepairIlpForm form;
       form.shift_edges_only = shift;
       MipControl control;
