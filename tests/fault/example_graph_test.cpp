@@ -25,8 +25,7 @@ TEST(ExampleGraph, BothSolversRepairEveryTsv) {
   EXPECT_EQ(faulttest::CheckPathsAndDegree(g, faulttest::LastFlowBlock(run.Read("data/ILP_Flow.txt"))), exact);
   const RepairPaths paths = faulttest::LastHeuristicPaths(run.Read("data/Heu_Flow.txt"), g.F, g.S);
   EXPECT_EQ(faulttest::CheckHeuristicPaths(g.F, g.S, paths), heuristic);
-  for (const auto& per_ftsv : paths)
-    for (const auto& p : per_ftsv) EXPECT_FALSE(p.empty());
+  EXPECT_EQ(faulttest::ReachedPaths(paths), g.F * g.S);
   ASSERT_EQ(HeuristicUseStsv.size(), 1u);
   EXPECT_EQ(HeuristicUseStsv[0], g.S);
   FreeRepairGraphMatrices();

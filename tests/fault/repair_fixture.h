@@ -242,6 +242,14 @@ inline int CheckPathsAndDegree(const Graph& g, const std::vector<FlowLine>& line
   return d;
 }
 
+// How many of the paths [i][k] are not empty (the spares reached, counted per functional TSV).
+inline int ReachedPaths(const RepairPaths& paths) {
+  int n = 0;
+  for (const auto& per_ftsv : paths)
+    for (const auto& p : per_ftsv) n += p.empty() ? 0 : 1;
+  return n;
+}
+
 // Paths of the last block of a heuristic flow file: [i][k] lists in file order.
 inline RepairPaths LastHeuristicPaths(const std::string& text, int F, int S) {
   RepairPaths paths(F, std::vector<std::vector<int>>(S));

@@ -23,13 +23,6 @@ using faulttest::LastHeuristicPaths;
 
 namespace {
 
-int NonEmpty(const RepairPaths& paths) {
-  int n = 0;
-  for (const auto& per : paths)
-    for (const auto& p : per) n += p.empty() ? 0 : 1;
-  return n;
-}
-
 TEST(RepairHeuristic, ShiftCostSaturates) {
   const long long limit = MIN_COST_FLOW_COST_LIMIT(45);
   EXPECT_EQ(RepairShiftCost(10, 0, limit), 1);
@@ -154,7 +147,7 @@ TEST(RepairHeuristic, RandomGraphsAgainstTheExactSolver) {
     EXPECT_EQ(RepairUsedSpares(paths, S), HeuristicUseStsv[0]);
     const int exact = faulttest::ExhaustiveDegree(g);
     if (exact < 0) continue;
-    EXPECT_EQ(NonEmpty(paths), F * S) << faulttest::GraphText(g);
+    EXPECT_EQ(faulttest::ReachedPaths(paths), F * S) << faulttest::GraphText(g);
     testing::internal::CaptureStdout();
     EXPECT_EQ(solve_ILP_e2(), exact);
     testing::internal::GetCapturedStdout();

@@ -100,13 +100,6 @@ int WrittenPathsDegree(const VariantRun& run, const char* file, int F, int S) {
   return faulttest::CheckHeuristicPaths(F, S, faulttest::LastHeuristicPaths(run.Read(file), F, S));
 }
 
-int Reached(const RepairPaths& paths) {
-  int n = 0;
-  for (const auto& per : paths)
-    for (const auto& p : per) n += p.empty() ? 0 : 1;
-  return n;
-}
-
 // Solves one group with a variant and checks: Degree not below the exhaustive optimum when every
 // TSV can reach every spare, and the written paths are paths of the split graph with that
 // Degree. Returns the Degree.
@@ -130,7 +123,7 @@ int SolveAndCheck(const Variant& v, const VariantRun& run, int F, int S) {
     const RepairPaths paths = faulttest::LastHeuristicPaths(run.Read(v.flow_file), F, S);
     EXPECT_EQ(faulttest::CheckHeuristicPaths(F, S, paths), degree);
     if (exact >= 0) {
-      EXPECT_EQ(Reached(paths), F * S);
+      EXPECT_EQ(faulttest::ReachedPaths(paths), F * S);
     }
   }
   return degree;
@@ -217,7 +210,7 @@ TEST(HeuristicVariants, FileFlowLimitsThePaths) {
   VariantRun run;
   run.PutWithFlow(Graph{1, 3, {{0, 1}, {0, 2}, {0, 3}}, 1, 2}, 1);
   EXPECT_EQ(solve_heuristic_e1(), 1);
-  EXPECT_EQ(Reached(faulttest::LastHeuristicPaths(run.Read("data/Heu_Flow.txt"), 1, 3)), 1);
+  EXPECT_EQ(faulttest::ReachedPaths(faulttest::LastHeuristicPaths(run.Read("data/Heu_Flow.txt"), 1, 3)), 1);
   EXPECT_EQ(run.Read("data/Heu_data.txt"),
             "Layer:1, GroupId:2, FtsvNum:1, StvsNum:3, FlowNum:1, Degree:1, UseStsvNum:1, ");
   EXPECT_EQ(HeuristicUseStsv, (std::vector<int>{0, 0, 1}));
@@ -254,7 +247,7 @@ TEST(HeuristicVariants, FlowvekLimitsThePaths) {
     init_genrand(3);
     EXPECT_EQ(solve_heuristic(1, g, flowvek), flowvek > 0 ? 1 : 0) << flowvek;
     const std::string flow = "\n\n\n" + vartest::LastBlock(run.Read("n100-fp/n100_Heu_Flow.txt"));
-    EXPECT_EQ(Reached(faulttest::LastHeuristicPaths(flow, 1, 3)), std::min(flowvek, 3)) << flowvek;
+    EXPECT_EQ(faulttest::ReachedPaths(faulttest::LastHeuristicPaths(flow, 1, 3)), std::min(flowvek, 3)) << flowvek;
     EXPECT_EQ(t.F(1, f)->num_count, std::min(flowvek, 3)) << flowvek;
     EXPECT_EQ(HeuristicUseStsv, (std::vector<int>{std::min(flowvek, 3)})) << flowvek;
     if (flowvek == 3) at_s = flow;
