@@ -110,36 +110,35 @@ class Measures : public ::testing::Test {
 TEST_F(Measures, HandMadeSubNets) {
   struct Case {
     const char* name;
-    int spare, group;
+    int layer, spare, group;
     int vek, vek1, test;
   };
   const Case cases[] = {
       // A inside both boxes of t0: (40 + 60)^2 / 1000; no increase.
-      {"A, t0", a_, 0, 10, 0, 0},
+      {"A, t0", 1, a_, 0, 10, 0, 0},
       // Lower box with the via below and A: 12 + 32; the pinless upper box holds A alone: 0.
       // A shortens t1's lower pin box (24 against 40): no increase, an absolute change of 16.
-      {"A, t1", a_, 1, 1, 0, 16},
+      {"A, t1", 1, a_, 1, 1, 0, 16},
       // Lower 70, upper 45 + 30: 145^2 / 1000; increases 30 and 40 (the upper box with t0).
-      {"B, t0", b_, 0, 21, 70, 70},
+      {"B, t0", 1, b_, 0, 21, 70, 70},
       // Lower 50 + 30: 80^2 / 1000; lower increase 80 - 60; pin box change 60 - 40.
-      {"B, t1", b_, 1, 6, 20, 20},
-      {"B, group of t0 and t1", b_, 4, 27, 90, 90},
-      {"A, group of t0 and t1", a_, 4, 11, 0, 16},
+      {"B, t1", 1, b_, 1, 6, 20, 20},
+      {"B, group of t0 and t1", 1, b_, 4, 27, 90, 90},
+      {"A, group of t0 and t1", 1, a_, 4, 11, 0, 16},
       // The absent lower sub-net and the absent via above leave their terms out: 60^2 / 1000.
-      {"B, t2", b_, 2, 3, 40, 40},
+      {"B, t2", 1, b_, 2, 3, 40, 40},
       // Two vias but no via array: the pin box alone.
-      {"B, t3", b_, 3, 3, 40, 40},
+      {"B, t3", 1, b_, 3, 3, 40, 40},
       // A member that is not on the layer is skipped.
-      {"B, t0 and a missing TSV", b_, 5, 21, 70, 70},
-      {"a spare that does not exist", 99, 0, 0, 0, 0},
-      {"a group that does not exist", b_, 99, 0, 0, 0},
-      {"a layer that does not exist", b_, 0, 0, 0, 0},
+      {"B, t0 and a missing TSV", 1, b_, 5, 21, 70, 70},
+      {"a spare that does not exist", 1, 99, 0, 0, 0, 0},
+      {"a group that does not exist", 1, b_, 99, 0, 0, 0},
+      {"a layer that does not exist", 5, b_, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    const int layer = std::string(c.name) == "a layer that does not exist" ? 5 : 1;
-    EXPECT_EQ(CalEdgeCostVek(layer, c.spare, c.group), c.vek) << c.name;
-    EXPECT_EQ(CalEdgeCostVek1(layer, c.spare, c.group), c.vek1) << c.name;
-    EXPECT_EQ(CalEdgeCostVekTest(layer, c.spare, c.group), c.test) << c.name;
+    EXPECT_EQ(CalEdgeCostVek(c.layer, c.spare, c.group), c.vek) << c.name;
+    EXPECT_EQ(CalEdgeCostVek1(c.layer, c.spare, c.group), c.vek1) << c.name;
+    EXPECT_EQ(CalEdgeCostVekTest(c.layer, c.spare, c.group), c.test) << c.name;
   }
 }
 
