@@ -57,9 +57,7 @@ int WriteExample(const char* path) {
     if (WriteRepairGraph(path, kRepairGraphPlain, h, Generate(6, 2, 45, seed)) != 0) return 1;
     RepairGraphHeader back;
     if (LoadRepairGraph(path, kRepairGraphPlain, &back) != 0 || SplitRepairGraph(6, 2) != 0) return 1;
-    MipControl control;
-    control.fp_heur = true;
-    const MipSolution sol = SolveMip(BuildRepairIlpModel(6, 2, edgeData), control);
+    const MipSolution sol = SolveMip(BuildRepairIlpModel(6, 2, edgeData), RepairIlpControl());
     FreeRepairGraphMatrices();
     if (sol.outcome == kMipOptimal) return 0;
   }
@@ -113,8 +111,7 @@ int main(int argc, char** argv) {
 
           double t0 = CpuSeconds();
           if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return 1;
-          MipControl control;
-          control.fp_heur = true;
+          MipControl control = RepairIlpControl();
           control.tm_lim = static_cast<int>(limit * 1000);
           const MipSolution sol = SolveMip(BuildRepairIlpModel(F, S, edgeData), control);
           FreeRepairGraphMatrices();
