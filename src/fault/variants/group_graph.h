@@ -41,7 +41,7 @@ int splitGraph(int la, int groupid);
 // The same for the matrix of constructGraph2 (spares of GroupInsertStsvByIlp[la][g]).
 int splitGraph2(int la, int groupid);
 
-// Forgets which group graphMatrix was built for (tests; ResetFaultVariantsState calls it).
+// Forgets which group graphMatrix was built for (tests; ResetRunState calls it).
 void ResetGroupGraphState();
 
 #endif
