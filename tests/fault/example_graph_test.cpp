@@ -12,7 +12,7 @@
 namespace {
 
 TEST(ExampleGraph, BothSolversRepairEveryTsv) {
-  ResetFaultState();
+  ResetRunState();
   faulttest::RunDir run;
   run.Put(fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/examples/data/G_2/G_1.txt"));
   const int exact = solve_ILP_e2();

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(RepairRecords, BothSolversOnThreeGraphsMatchTheGoldenFiles) {
-  ResetFaultState();
+  ResetRunState();
   faulttest::RunDir run;
   for (const faulttest::Graph& g : {faulttest::ChainGraph(), faulttest::StarGraph(), faulttest::DirectGraph()}) {
     run.Put(g);

@@ -16,6 +16,7 @@
 
 #include "common/fp_test_util.h"
 #include "core/random.h"
+#include "core/run.h"
 #include "fault/repair_graph.h"
 #include "fault/repair_heuristic.h"
 #include "fault/tables.h"

@@ -35,7 +35,7 @@ int LoadText(RunDir& run, const std::string& text, RepairGraphHeader* h) {
 }
 
 TEST(RepairGraph, ChainSplitsIntoNumberedIdsAndTypes) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   RepairGraphHeader h;
   ASSERT_EQ(LoadText(run, GraphText(faulttest::ChainGraph()), &h), 0);
@@ -63,7 +63,7 @@ TEST(RepairGraph, ChainSplitsIntoNumberedIdsAndTypes) {
 // twice, other EdgeIds, CRLF line ends, trailing blanks, no final line end, tabs and blanks after
 // the commas, records separated by blank lines.
 TEST(RepairGraph, EquivalentFilesGiveTheSameSplitGraph) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   RepairGraphHeader h;
   ASSERT_EQ(LoadText(run, GraphText(faulttest::ChainGraph()), &h), 0);
@@ -104,7 +104,7 @@ TEST(RepairGraph, EquivalentFilesGiveTheSameSplitGraph) {
 }
 
 TEST(RepairGraph, NoShiftEdgesAndSelfEdge) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   RepairGraphHeader h;
   ASSERT_EQ(LoadText(run, "Layer:2, GroupId:5, EdgeNum:0, FtsvNum:2, StsvNum:1\n", &h), 0);
@@ -122,7 +122,7 @@ TEST(RepairGraph, NoShiftEdgesAndSelfEdge) {
 }
 
 TEST(RepairGraph, FlowFormReadsTheFlowField) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   fptest::WriteFile("data/G_1/G_4.txt",
                     "Layer:1, GroupId:3, EdgeNum:1, FtsvNum:1, StsvNum:2, Flow:2\nEdgeId:0, Source:0, End:2\n");
@@ -140,7 +140,7 @@ TEST(RepairGraph, FlowFormReadsTheFlowField) {
 }
 
 TEST(RepairGraph, WriterOutputReadsBack) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   RepairGraphHeader h;
   h.layer = 3;
@@ -194,7 +194,7 @@ TEST(RepairGraph, MalformedFilesAreRejectedWithFileAndLine) {
       {"empty file", "", "G_1.txt: line 1: expected the header"},
   };
   for (const Case& c : cases) {
-    ResetFaultState();
+    ResetRunState();
     RunDir run;
     run.Put(c.text);
     RepairGraphHeader h;
@@ -220,7 +220,7 @@ TEST(RepairGraph, MalformedFilesAreRejectedWithFileAndLine) {
 }
 
 TEST(RepairGraph, MissingFileIsNamed) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   graphnum = 12;
   RepairGraphHeader h;

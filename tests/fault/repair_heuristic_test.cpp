@@ -53,7 +53,7 @@ TEST(RepairHeuristic, HandMadeGraphs) {
       {"self edge only carries a circulation", Graph{1, 1, {{0, 0}, {0, 1}}}, 1, 1, {{{1, 3, 0}}}},
   };
   for (const Expect& c : cases) {
-    ResetFaultState();
+    ResetRunState();
     RunDir run;
     run.Put(c.g);
     testing::internal::CaptureStdout();
@@ -73,8 +73,7 @@ TEST(RepairHeuristic, HandMadeGraphs) {
 // draw each. With one FTSV every iteration re-routes it alike: again exactly eleven.
 TEST(RepairHeuristic, ElevenDrawsWithoutImprovement) {
   for (const Graph& g : {Graph{2, 1, {}}, faulttest::DirectGraph(), Graph{3, 2, {}}}) {
-    ResetFaultState();
-    ResetRandomState();
+    ResetRunState();
     init_genrand(99);
     RunDir run;
     run.Put(g);
@@ -87,14 +86,14 @@ TEST(RepairHeuristic, ElevenDrawsWithoutImprovement) {
 TEST(RepairHeuristic, StarOfTwentyReachesTheCostLimitWithoutOverflow) {
   Graph g{20, 1, {}};
   for (int i = 0; i < 20; ++i) g.edges.push_back({i, 20});
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   run.Put(g);
   EXPECT_EQ(solve_heuristic_e2(), 20);
 }
 
 TEST(RepairHeuristic, MissingFileWritesNothing) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   HeuristicUseStsv.assign(3, 5);
   graphnum = 42;
@@ -113,8 +112,7 @@ TEST(RepairHeuristic, SameSeedSameRecords) {
   const Graph g = faulttest::RandomGraph(state, 6, 2, 45);
   std::string runs[2][2];
   for (auto& r : runs) {
-    ResetFaultState();
-    ResetRandomState();
+    ResetRunState();
     init_genrand(12345);
     RunDir run;
     run.Put(g);
@@ -135,8 +133,7 @@ TEST(RepairHeuristic, RandomGraphsAgainstTheExactSolver) {
   for (int n = 0; n < 60; ++n) {
     const int F = 1 + n % 4, S = 1 + (n / 4) % 2;
     const Graph g = faulttest::RandomGraph(state, F, S, 40 + (n * 13) % 50);
-    ResetFaultState();
-    ResetRandomState();
+    ResetRunState();
     init_genrand(1000 + n);
     RunDir run;
     run.Put(g);
@@ -166,8 +163,7 @@ TEST(RepairHeuristic, BestPathsAreKeptWhenALaterIterationIsWorse) {
   for (int n = 0; n < 60; ++n) {
     const int F = 2 + n % 7, S = 1 + (n / 7) % 3;
     const Graph g = faulttest::RandomGraph(state, F, S, 30 + (n * 13) % 60);
-    ResetFaultState();
-    ResetRandomState();
+    ResetRunState();
     init_genrand(n);
     RunDir run;
     ASSERT_TRUE(run.Load(g));
@@ -185,7 +181,7 @@ TEST(RepairHeuristic, BestPathsAreKeptWhenALaterIterationIsWorse) {
 // The routing core on its own: ripping up an FTSV keeps exactly the other FTSVs' marks and
 // degrees.
 TEST(RepairHeuristic, RouterRipUpRestoresTheOthers) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   ASSERT_TRUE(run.Load(faulttest::ChainGraph()));
   RepairRouter router(2, 1, edgeData, RepairRouteRule{1, 10});

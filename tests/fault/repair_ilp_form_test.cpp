@@ -20,7 +20,7 @@ const Graph kShapes[] = {faulttest::ChainGraph(), faulttest::StarGraph(), faultt
 
 TEST(RepairIlpForm, FlowModelDimensions) {
   for (const Graph& g : kShapes) {
-    ResetFaultState();
+    ResetRunState();
     RunDir run;
     ASSERT_TRUE(run.Load(g));
     const long long F = g.F, S = g.S, E = EdgeNum;
@@ -43,7 +43,7 @@ TEST(RepairIlpForm, FlowModelDimensions) {
 
 TEST(RepairIlpForm, ShiftEdgeModelDimensions) {
   for (const Graph& g : kShapes) {
-    ResetFaultState();
+    ResetRunState();
     RunDir run;
     ASSERT_TRUE(run.Load(g));
     const long long F = g.F, S = g.S, E = EdgeNum, Es = E - F - S;
@@ -63,7 +63,7 @@ TEST(RepairIlpForm, ShiftEdgeModelDimensions) {
 }
 
 TEST(RepairIlpForm, SpareWithoutPathsHasItsRowsFixedAtZero) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   ASSERT_TRUE(run.Load(faulttest::BipartiteGraph()));  // F 3, S 2: 10 nodes per (i, k)
   RepairIlpForm form;
@@ -109,7 +109,7 @@ TEST(RepairIlpForm, OptimaOfSmallGraphs) {
       {"chain, shift edges only", faulttest::ChainGraph(), shift, 1.0},
   };
   for (const Case& c : cases) {
-    ResetFaultState();
+    ResetRunState();
     RunDir run;
     ASSERT_TRUE(run.Load(c.g));
     MipControl control;
@@ -126,7 +126,7 @@ TEST(RepairIlpForm, SearchesPrintNothing) {
   for (const Graph& g : {faulttest::ChainGraph(), faulttest::BipartiteGraph(),
                          Graph{3, 2, {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4}, {2, 3}, {2, 4}}}})
     for (bool shift : {false, true}) {
-      ResetFaultState();
+      ResetRunState();
       RunDir run;
       ASSERT_TRUE(run.Load(g));
       RepairIlpForm form;

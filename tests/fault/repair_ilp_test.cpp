@@ -22,7 +22,7 @@ using faulttest::LastFlowBlock;
 namespace {
 
 TEST(RepairIlp, ModelDimensionsFollowTheFormulas) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   for (const Graph& g : {faulttest::ChainGraph(), faulttest::StarGraph(), faulttest::BipartiteGraph(),
                          Graph{4, 2, {}}, Graph{1, 0, {{0, 0}}}}) {
@@ -45,7 +45,7 @@ TEST(RepairIlp, ModelDimensionsFollowTheFormulas) {
 // The chain's model row by row at the places the layout fixes: first path-flow row, the fixed
 // values at the out-nodes, the kinds and the objective.
 TEST(RepairIlp, ChainModelLayout) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   ASSERT_TRUE(run.Load(faulttest::ChainGraph()));
   const MipModel m = BuildRepairIlpModel(2, 1, edgeData);  // E = 6, 6 nodes
@@ -104,7 +104,7 @@ TEST(RepairIlp, HandMadeGraphsGiveTheWorkedOptimum) {
       {"shift lowers the spare's degree", Graph{3, 1, {{0, 3}, {1, 3}, {2, 3}, {0, 2}, {1, 2}}}, 2},
   };
   for (const Case& c : cases) {
-    ResetFaultState();
+    ResetRunState();
     RunDir run;
     run.Put(c.g);
     EXPECT_EQ(faulttest::ExhaustiveDegree(c.g), c.degree) << c.name;
@@ -117,7 +117,7 @@ TEST(RepairIlp, HandMadeGraphsGiveTheWorkedOptimum) {
 }
 
 TEST(RepairIlp, ChainRecordsAreExact) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   run.Put(faulttest::ChainGraph());
   EXPECT_EQ(solve_ILP_e2(), 1);
@@ -138,7 +138,7 @@ TEST(RepairIlp, ChainRecordsAreExact) {
 }
 
 TEST(RepairIlp, InfeasibleGraphRecordsDegreeMinusOne) {
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   run.Put(faulttest::InfeasibleGraph());
   EXPECT_EQ(faulttest::ExhaustiveDegree(faulttest::InfeasibleGraph()), -1);
@@ -164,7 +164,7 @@ TEST(RepairIlp, InfeasibleGraphRecordsDegreeMinusOne) {
 }
 
 TEST(RepairIlp, MissingDataDirectoryIsReportedNotFatal) {
-  ResetFaultState();
+  ResetRunState();
   fptest::ScratchDir dir;
   fptest::InDir in(dir.path());
   fptest::MakeDir("data");
@@ -189,7 +189,7 @@ TEST(RepairIlp, RandomGraphsMatchTheExhaustiveOptimum) {
   for (int n = 0; n < 40; ++n) {
     const int F = 1 + n % 4, S = 1 + (n / 4) % 2;
     Graph g = faulttest::RandomGraph(state, F, S, 35 + (n * 7) % 40);
-    ResetFaultState();
+    ResetRunState();
     RunDir run;
     run.Put(g);
     const int want = faulttest::ExhaustiveDegree(g);
@@ -212,7 +212,7 @@ TEST(RepairIlp, RandomGraphsMatchTheExhaustiveOptimum) {
 TEST(RepairIlp, DecodeSkipsACycleThroughTheOwnSplitEdge) {
   // A self edge of FTSV 0 (out-node 3 -> in-node 0) lets a solution carry the zero-cost cycle
   // 3 -> 0 -> 3 beside FTSV 0's path 3 -> 2 -> 5; the decoded path leaves the cycle out.
-  ResetFaultState();
+  ResetRunState();
   RunDir run;
   ASSERT_TRUE(run.Load(Graph{2, 1, {{0, 2}, {0, 0}, {1, 2}}}));
   // Split edges: 0 (0->3), 1 (1->4), 2 (2->5); shift: 3 (3->0), 4 (3->2), 5 (4->2). E = 6.

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(FaultTables, GroupResultsGrowToTheGroupNumber) {
-  ResetFaultState();
+  ResetRunState();
   EXPECT_TRUE(HeuristicUseStsv.empty());
   StoreGroupResult(HeuristicUseStsv, 7, 2);
   EXPECT_EQ(HeuristicUseStsv, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 2}));

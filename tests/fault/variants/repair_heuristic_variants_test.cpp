@@ -174,8 +174,7 @@ TEST(HeuristicVariants, RandomGroupsAgainstTheExhaustiveOptimum) {
 TEST(HeuristicVariants, FileWithFlowOnTheHandMadeGraphs) {
   for (const HandGroup& h : HandGroups()) {
     const Graph& g = h.graph;
-    ResetFaultState();
-    ResetRandomState();
+    ResetRunState();
     init_genrand(7);
     VariantRun run;
     run.PutWithFlow(g, g.S);
@@ -195,8 +194,7 @@ TEST(HeuristicVariants, FileWithFlowOnTheHandMadeGraphs) {
                         ", UseStsvNum:" + std::to_string(HeuristicUseStsv[g.group]) + ", ")
         << h.name;
 
-    ResetFaultState();
-    ResetRandomState();
+    ResetRunState();
     init_genrand(7);
     VariantRun plain;
     plain.Put(g);
@@ -206,7 +204,7 @@ TEST(HeuristicVariants, FileWithFlowOnTheHandMadeGraphs) {
 }
 
 TEST(HeuristicVariants, FileFlowLimitsThePaths) {
-  ResetFaultState();
+  ResetRunState();
   VariantRun run;
   run.PutWithFlow(Graph{1, 3, {{0, 1}, {0, 2}, {0, 3}}, 1, 2}, 1);
   EXPECT_EQ(solve_heuristic_e1(), 1);

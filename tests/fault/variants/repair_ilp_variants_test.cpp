@@ -132,7 +132,7 @@ TEST(IlpVariants, FlowModelFromAFile) {
       {"disjoint pair blocked", faulttest::InfeasibleGraph(), 2, -1, -1},
   };
   for (const Case& c : cases) {
-    ResetFaultState();
+    ResetRunState();
     VariantRun run;
     run.PutWithFlow(c.g, c.flow);
     testing::internal::CaptureStdout();
@@ -198,7 +198,7 @@ TEST(IlpVariants, SpareSubsetSearch) {
       {"no subset", faulttest::InfeasibleGraph(), 2, 0, "<none>"},
   };
   for (const Case& c : cases) {
-    ResetFaultState();
+    ResetRunState();
     VariantRun run;
     run.PutWithFlow(c.g, c.flow);
     testing::internal::CaptureStdout();
