@@ -28,8 +28,7 @@ void SetBisectionOptions() {
 // Row la of a per-boundary group table, which then has exactly groups entries.
 template <class T>
 std::vector<T>& GroupRow(std::vector<std::vector<T>>& table, int la, int groups) {
-  if (table.size() <= static_cast<std::size_t>(la)) table.resize(static_cast<std::size_t>(la) + 1);
-  std::vector<T>& row = table[static_cast<std::size_t>(la)];
+  std::vector<T>& row = LayerRow(table, la);
   row.resize(static_cast<std::size_t>(groups));
   return row;
 }

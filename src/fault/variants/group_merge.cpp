@@ -159,10 +159,8 @@ void UpdateGroup(int la) {
   }
   const int count = static_cast<int>(members.size());
   vParts.swap(members);
-  if (GroupStsvCand.size() <= static_cast<std::size_t>(la)) GroupStsvCand.resize(static_cast<std::size_t>(la) + 1);
-  if (GroupYield.size() <= static_cast<std::size_t>(la)) GroupYield.resize(static_cast<std::size_t>(la) + 1);
-  GroupStsvCand[static_cast<std::size_t>(la)].swap(cands);
-  GroupYield[static_cast<std::size_t>(la)].swap(yields);
+  LayerRow(GroupStsvCand, la).swap(cands);
+  LayerRow(GroupYield, la).swap(yields);
   for (int g = 0; g < count; ++g)
     for (int member : vParts[static_cast<std::size_t>(g)]) {
       if (InRange(vparts, member)) vparts[static_cast<std::size_t>(member)] = g;

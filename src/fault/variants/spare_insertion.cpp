@@ -170,8 +170,7 @@ int InsertStsv(int la) {
   }
   const int groups = static_cast<int>(vParts.size());
   const int spares = StsvCount(la);
-  if (GroupInsertStsv.size() <= static_cast<std::size_t>(la)) GroupInsertStsv.resize(static_cast<std::size_t>(la) + 1);
-  std::vector<std::vector<int>>& lists = GroupInsertStsv[static_cast<std::size_t>(la)];
+  std::vector<std::vector<int>>& lists = LayerRow(GroupInsertStsv, la);
   lists.assign(static_cast<std::size_t>(groups), std::vector<int>());
   printf("\nBegin min-cost max-flow Stsv Insertion \n");
 

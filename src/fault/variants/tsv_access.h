@@ -43,11 +43,17 @@ T* GroupEntry(std::vector<std::vector<T>>& table, int la, int g) {
   return &table[static_cast<std::size_t>(la)][static_cast<std::size_t>(g)];
 }
 
+// Row la (>= 0) of a per-boundary table, the table first grown to la+1 rows (new rows empty).
+template <class T>
+std::vector<T>& LayerRow(std::vector<std::vector<T>>& table, int la) {
+  if (table.size() <= static_cast<std::size_t>(la)) table.resize(static_cast<std::size_t>(la) + 1);
+  return table[static_cast<std::size_t>(la)];
+}
+
 // Makes table[la][g] exist (new entries empty / zero) and returns it.
 template <class T>
 T& GrowGroupEntry(std::vector<std::vector<T>>& table, int la, int g) {
-  if (table.size() <= static_cast<std::size_t>(la)) table.resize(static_cast<std::size_t>(la) + 1);
-  std::vector<T>& row = table[static_cast<std::size_t>(la)];
+  std::vector<T>& row = LayerRow(table, la);
   if (row.size() <= static_cast<std::size_t>(g)) row.resize(static_cast<std::size_t>(g) + 1);
   return row[static_cast<std::size_t>(g)];
 }
