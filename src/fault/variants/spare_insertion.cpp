@@ -213,8 +213,7 @@ int InsertStsv(int la) {
     }
   } catch (const std::bad_alloc&) {
     DclError("Warning: Generate Graph Node Error!");
-    lists.assign(static_cast<std::size_t>(groups), std::vector<int>());
-    return 0;
+    return 0;  // every group keeps the empty list it was given above
   }
   if (unknown > 0) printf("InsertStsv: %d group numbers in the spares' lists name no group; left out\n", unknown);
 
