@@ -50,20 +50,25 @@ void free_block(BLOCK* p_blk) {
   free(p_blk);
 }
 
+void FreePinList(NET* p_net) {
+  for (PINLIST* pl = p_net->p_pin_list; pl != nullptr;) {
+    PINLIST* nx = pl->p_nxt;
+    if (pl->p_pin != nullptr && pl->p_pin->id == 0) {
+      free(pl->p_pin->name);
+      free(pl->p_pin);
+    }
+    free(pl);
+    pl = nx;
+  }
+  p_net->p_pin_list = nullptr;
+}
+
 namespace {
 
 void FreeNetList(NET* p_net) {
   while (p_net != nullptr) {
     NET* nx = p_net->p_nxt;
-    for (PINLIST* pl = p_net->p_pin_list; pl != nullptr;) {
-      PINLIST* pn = pl->p_nxt;
-      if (pl->p_pin != nullptr && pl->p_pin->id == 0) {
-        free(pl->p_pin->name);
-        free(pl->p_pin);
-      }
-      free(pl);
-      pl = pn;
-    }
+    FreePinList(p_net);
     free(p_net->name);
     free(p_net);
     p_net = nx;

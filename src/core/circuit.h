@@ -120,6 +120,9 @@ PIN* NewPin();
 NET* NewNet();
 
 void free_block(BLOCK* p_blk);
+// Frees the net's pin-list nodes and the block pins (id 0) they point to, and empties the list;
+// pads (id > 0) are shared and stay.
+void FreePinList(NET* p_net);
 void free_memory(BLOCK* p_design, BLOCKCLASS* p_design_lib, NET* p_extra_nets, NORMPARA* p_normp);
 
 // count zero-filled objects of size bytes (at least one); on failure prints `failure` as one

@@ -80,20 +80,6 @@ void PushPin(NET* net, PIN* pin) {
   net->d++;
 }
 
-// Frees a net's list nodes and the block pins (id 0) they point to.
-void ReleasePins(NET* net) {
-  for (PINLIST* pl = net->p_pin_list; pl != nullptr;) {
-    PINLIST* nx = pl->p_nxt;
-    if (pl->p_pin != nullptr && pl->p_pin->id == 0) {
-      free(pl->p_pin->name);
-      free(pl->p_pin);
-    }
-    free(pl);
-    pl = nx;
-  }
-  net->p_pin_list = nullptr;
-}
-
 int BlockIdOfPin(const PIN* p) { return p->id != 0 || p->p_blk == nullptr ? 0 : p->p_blk->id; }
 
 bool SamePins(const NET* a, const NET* b) {
@@ -320,7 +306,7 @@ NET* CreateNetsForBlocks(BLOCK* p_design) {
       cluster->p_inet = copy;
       cluster->net_no++;
     }
-    ReleasePins(net);
+    FreePinList(net);
     free(net);
   }
   p_design->p_inet = kept;
@@ -389,7 +375,7 @@ void GroupNetsConnectSameBlocks(BLOCK* p_design) {
       if (arr[j]->d != arr[i]->d) break;
       if (!SamePins(arr[i], arr[j])) continue;
       arr[i]->w += arr[j]->w;
-      ReleasePins(arr[j]);
+      FreePinList(arr[j]);
       arr[j] = nullptr;
     }
   }
