@@ -68,7 +68,6 @@ void checkType(defrCallbackType_e c) {
 
 int InputDef(char* inf, BLOCK* p_blk_head) {
   strcpy(defaultOut, "list");
-  fout = stdout;
   p_design = p_blk_head;
   if (p_celltable != nullptr) STR_destroy_stringtab(p_celltable);
   if (p_pintable != nullptr) STR_destroy_stringtab(p_pintable);

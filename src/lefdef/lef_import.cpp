@@ -82,7 +82,6 @@ int MacroClassCode(const char* macroClassType) {
 
 int InputLef(char* inf, BLOCKCLASS* p_blkc_head) {
   strcpy(defaultOut, "list");
-  fout = stdout;
   p_lib_design = p_blkc_head;
   if (p_libcelltable != nullptr) STR_destroy_stringtab(p_libcelltable);
   p_libcelltable = STR_make_stringtab(TABLE_CALLER_ALLOCS, "&LIBCELLS", TABLE_USE_CASE);
