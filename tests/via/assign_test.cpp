@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -372,12 +371,9 @@ TEST_F(AssignTest, TooLittleCapacityEndsTheRun) {
   w.Net(1, 1, 9, 9);
   w.Net(2, 2, 8, 8);
   w.Build();
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);  // so that the message can be matched
-        SignalViaAssignment(w.layervia, w.la_sv_num.data(), w.la_cap.data(), 2, w.grid, &w.dim, w.d.design->p_inet);
-      },
-      ::testing::ExitedWithCode(1), "Warning: The inter-layer via resource on layer 1 is not enough!");
+  EXPECT_EXIT_STDOUT(
+      SignalViaAssignment(w.layervia, w.la_sv_num.data(), w.la_cap.data(), 2, w.grid, &w.dim, w.d.design->p_inet), 1,
+      "Warning: The inter-layer via resource on layer 1 is not enough!");
 }
 
 TEST_F(AssignTest, LayersWithoutViasGetNoNetworkAndNoDraw) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/fp_test_util.h"
 #include "via/signalvia.h"
 #include "via_fixture.h"
 
@@ -92,9 +93,11 @@ TEST(ViaGrid, RejectsGridsWithoutCells) {
   SGDIM dim{};
   dim.layer = 2;
   FPPARAMETERS zero = GridParams(0, 0, 10, 4, 4);
-  EXPECT_EXIT(BuildGridsForViaPlanning(d.design, &dim, &zero), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT_STDOUT(BuildGridsForViaPlanning(d.design, &dim, &zero), 1,
+                     "Error: the via grid must have 1 to 100000 columns and rows \\(got 0 x 10\\)");
   FPPARAMETERS negative = GridParams(1, 10, 10, -4, 4);
-  EXPECT_EXIT(BuildGridsForViaPlanning(d.design, &dim, &negative), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT_STDOUT(BuildGridsForViaPlanning(d.design, &dim, &negative), 1,
+                     "Error: the via grid cell size must be positive \\(signalvia_sizex -4, signalvia_sizey 4\\)");
 }
 
 // Free-area loss of every cell computed directly: the index rules of the grid decide whether

@@ -2,7 +2,6 @@
 // least wire plus congestion cost), their invariants, reports and records, the capacity
 // shortage of each, and the net length report byte for byte.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -210,12 +209,8 @@ TEST_F(FlowVariantTest, CapacityShortage) {
   EXPECT_EQ(placed, 2);
   EXPECT_EQ(out.find("Warning: The inter-layer via resource on layer 1 is not enough!\n"), 0u) << out;
   EXPECT_NE(out.find("[WITHVIACONG][layer 1: via_inserted: 2 (Total:3, layer_cap:2)"), std::string::npos);
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        SignalViaAssignment2(w.layervia, w.la_sv_num.data(), 2, w.grid, &w.dim, w.d.design->p_inet);
-      },
-      ::testing::ExitedWithCode(1), "Warning: The inter-layer via resource on layer 1 is not enough!");
+  EXPECT_EXIT_STDOUT(SignalViaAssignment2(w.layervia, w.la_sv_num.data(), 2, w.grid, &w.dim, w.d.design->p_inet), 1,
+                     "Warning: The inter-layer via resource on layer 1 is not enough!");
 }
 
 // A three-tier net with one via placed and one not, a two-tier net, and a named single-tier

@@ -3,7 +3,6 @@
 // 2 x 2 / 1 x 1 hierarchy (every via ends inside the fine cells under its coarse cell), the
 // capacity given back, and the ends of the run that a broken hierarchy causes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <map>
 #include <random>
@@ -267,19 +266,11 @@ TEST_F(MultilevelTest, ViasOutsideTheHierarchy) {
   GRAPH<leda_pnode, leda_pedge>** NG = nullptr;
   node *s = nullptr, *t = nullptr;
   leda_elist**** lists = nullptr;
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        MLConstructGraphNetwork(NG, s, t, lists, w.multi, 1, 2, w.grid, m.dim.data(), 0, 0);
-      },
-      ::testing::ExitedWithCode(255), "Warning: Some via has no position on coarsening level!");
+  EXPECT_EXIT_STDOUT(MLConstructGraphNetwork(NG, s, t, lists, w.multi, 1, 2, w.grid, m.dim.data(), 0, 0), 255,
+                     "Warning: Some via has no position on coarsening level!");
   n->viaa[0]->p_grid = m.Cell(2, 1, 0, 0);  // two levels up
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        MLConstructGraphNetwork(NG, s, t, lists, w.multi, 1, 2, w.grid, m.dim.data(), 0, 0);
-      },
-      ::testing::ExitedWithCode(255), "Warning: Level Ambiguous");
+  EXPECT_EXIT_STDOUT(MLConstructGraphNetwork(NG, s, t, lists, w.multi, 1, 2, w.grid, m.dim.data(), 0, 0), 255,
+                     "Warning: Level Ambiguous");
   n->viaa[0]->p_grid = w.Cell(1, 1);  // on the level itself: the flow takes only the level above
   std::string out = fptest::Captured([&] {
     EXPECT_EQ(MLSignalViaAssignment(w.layervia, w.la_sv_num.data(), 2, w.grid, m.dim.data(), 0, w.d.design->p_inet, 0), 0);
