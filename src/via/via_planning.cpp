@@ -78,15 +78,6 @@ void FreeGridAndVias(ViaBuild& vb, int tiers) {
   vb.la_sv_num = nullptr;
 }
 
-// The multi-tier list's nodes (its nets keep their sub-nets).
-void FreeNetListNodes(NETLIST*& head) {
-  while (head != nullptr) {
-    NETLIST* nx = head->p_nxt;
-    free(head);
-    head = nx;
-  }
-}
-
 // The set-up block on standard output and its record in "via_assignment.txt".
 void ReportSetup(const SGDIM& g, FPPARAMETERS* p, const NORMPARA* np) {
   const double r = np->n_fr, r2 = np->n_frr;

@@ -204,6 +204,14 @@ void FreeSubNet(NETLIST*& p_nlist_head) {
   p_nlist_head = nullptr;
 }
 
+void FreeNetListNodes(NETLIST*& p_nlist_head) {
+  while (p_nlist_head != nullptr) {
+    NETLIST* nx = p_nlist_head->p_nxt;
+    free(p_nlist_head);
+    p_nlist_head = nx;
+  }
+}
+
 void FreeVek() { FreeViaTables(); }
 
 namespace {

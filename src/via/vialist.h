@@ -30,6 +30,8 @@ void FreeViaList(SIGVIA** layervia, int tier_no);
 // Frees every multi-tier net's sub-nets (their pin-list nodes and via arrays) and the list
 // nodes; the head becomes null. The nets keep their viaa and neta arrays.
 void FreeSubNet(NETLIST*& p_nlist_head);
+// Frees the list's nodes only (the nets keep their sub-nets); the head becomes null.
+void FreeNetListNodes(NETLIST*& p_nlist_head);
 // Frees the per-layer TSV tables (functional, spare, centres and their counts). The spare to
 // functional maps of fault-tolerant planning (S_Fmapping, MaxStsvPro, groupNum) belong to that
 // subsystem, which frees them; the via-planning driver does so before calling FreeVek.

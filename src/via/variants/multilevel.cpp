@@ -296,7 +296,7 @@ int MLSignalViaAssignmentByLagragianRelaxation(NETLIST*& p_nlist_head, int tier_
                                                           via_inserted, failed, wire);
     if (failed_nets != nullptr) {
       wire += LRMLNetByNetMultiLayerSignalViaAssignment(failed_nets, tier_no, p_sgrid, mlgdim, lvl, top_flag);
-      via_variants::FreeNetList(failed_nets);
+      FreeNetListNodes(failed_nets);
     }
     // The level's capacity comes back; the vias keep their cells for the next finer level.
     for (int la = 1; la < mlgdim[lvl].layer; la++)

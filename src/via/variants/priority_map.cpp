@@ -63,12 +63,4 @@ NETLIST* AcceptNetsByPriority(NETLIST*& p_nlist_head, int net_count, const std::
   return failed_list;
 }
 
-void FreeNetList(NETLIST* p_nlist_head) {
-  while (p_nlist_head != nullptr) {
-    NETLIST* nx = p_nlist_head->p_nxt;
-    free(p_nlist_head);
-    p_nlist_head = nx;
-  }
-}
-
 }  // namespace via_variants

@@ -25,9 +25,6 @@ enum class PriorityForm {
 NETLIST* AcceptNetsByPriority(NETLIST*& p_nlist_head, int net_count, const std::set<const NET*>& broken,
                               PriorityForm form, int& via_inserted, int& failed, double& total_wl);
 
-// Frees the nodes of a list made by AcceptNetsByPriority (not the nets).
-void FreeNetList(NETLIST* p_nlist_head);
-
 }  // namespace via_variants
 
 #endif

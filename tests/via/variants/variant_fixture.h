@@ -100,12 +100,7 @@ inline std::vector<std::pair<int, int>> CellState(GridWorld& w) {
 struct VariantWorld : GridWorld {
   using GridWorld::GridWorld;
   ~VariantWorld() {
-    for (NETLIST* p = multi; p != nullptr;) {
-      NETLIST* nx = p->p_nxt;
-      free(p);
-      p = nx;
-    }
-    multi = nullptr;
+    FreeNetListNodes(multi);
     for (NET* n : d.nets) {
       if (n->sv_num <= 0 || n->neta == nullptr) continue;
       NETLIST* item = static_cast<NETLIST*>(calloc(1, sizeof(NETLIST)));
