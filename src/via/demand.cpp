@@ -76,8 +76,8 @@ void CandidatePositionRange(SIGVIA* p_via, SIGGRID**** p_sgrid, int* p_px1, int*
     }
   };
   WidenByRings(c1, c2, r1, r2, gx, gy, [&] { return e - 1e-6 < thd; }, visit);
-  *p_px1 = c1 < 0 ? 0 : c1;
-  *p_px2 = c2 > gx ? gx : c2;
-  *p_py1 = r1 < 0 ? 0 : r1;
-  *p_py2 = r2 > gy ? gy : r2;
+  *p_px1 = c1;
+  *p_px2 = c2;
+  *p_py1 = r1;
+  *p_py2 = r2;
 }

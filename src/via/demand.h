@@ -19,37 +19,35 @@ void ViaBoxRegion(const SIGVIA* p_via, SIGGRID**** p_sgrid, const SGDIM* p_gdim,
 // expected_via += 1/pos_num and the via's expected_pos += via_cap/cvia_num.
 void SetExpectedValueForGridVia(NETLIST* p_nlist_head, SIGGRID**** p_sgrid, SGDIM* p_gdim, int tier_no);
 
-// Widens the range of columns c1..c2 and rows r1..r2 on a grid whose last column is gx and last
-// row gy by one ring of cells at a time while more() holds: c1 and r1 move down by one, c2 and
-// r2 up by one. Once all four lie outside the grid the widening stops and leaves them there;
-// otherwise they are clamped into the grid and visit(x, y) sees the new ring: for every column
-// c1..c2 its cell on row r1, then on row r2, and then for every row strictly between r1 and r2
-// the cells of columns c1 and c2. A border row or column held by the clamp is visited again in
-// every later step (on a one-row grid rows r1 and r2 are the same row, visited twice).
+// Widens the range of columns c1..c2 and rows r1..r2 (inside the grid) on a grid whose last
+// column is gx and last row gy by one ring of cells at a time while more() holds: c1 and r1 move
+// down by one, c2 and r2 up by one, then all four are clamped into the grid. A step whose ring
+// lies outside the grid on all four sides ends the widening; otherwise visit(x, y) sees the new
+// ring: for every column c1..c2 its cell on row r1, then on row r2, and then for every row
+// strictly between r1 and r2 the cells of columns c1 and c2. A border row or column held by the
+// clamp is visited again in every later step (on a one-row grid rows r1 and r2 are the same row,
+// visited twice). The range stays inside the grid.
 template <class More, class Visit>
 void WidenByRings(int& c1, int& c2, int& r1, int& r2, int gx, int gy, More more, Visit visit) {
   while (more()) {
     c1 -= 1;
     c2 += 1;
+    r1 -= 1;
     r2 += 1;
-    int b = r1 - 1;
-    if (c1 < 0 && b < 0 && c2 > gx && r2 > gy) {
-      r1 = b;
-      return;
-    }
+    const bool past_every_side = c1 < 0 && r1 < 0 && c2 > gx && r2 > gy;
     if (c1 < 0) c1 = 0;
     if (c2 > gx) c2 = gx;
+    if (r1 < 0) r1 = 0;
     if (r2 > gy) r2 = gy;
-    if (b < 0) b = 0;
+    if (past_every_side) return;
     for (int x = c1; x <= c2; x++) {
-      visit(x, b);
+      visit(x, r1);
       visit(x, r2);
     }
-    for (int y = b + 1; y < r2; y++) {
+    for (int y = r1 + 1; y < r2; y++) {
       visit(c1, y);
       visit(c2, y);
     }
-    r1 = b;
   }
 }
 

@@ -170,7 +170,7 @@ TEST_F(DemandTest, CellsWhoseDemandReachesTheirCapacityAreNeverCounted) {
   EXPECT_EQ(r.c1, 0);
   EXPECT_EQ(r.c2, 2);
   EXPECT_EQ(w.Cell(1, 0)->cvia_num, 8);  // never counted by the widening
-  // One-row grid: row b and row r2 are the same row, so the side cells count twice per step;
+  // One-row grid: rows r1 and r2 are the same row, so the side cells count twice per step;
   // the ring needs two steps to pass all four sides (the column border is reached in step 1).
   EXPECT_EQ(w.Cell(0, 0)->cvia_num, 2 * 1);
   EXPECT_EQ(w.Cell(2, 0)->cvia_num, 2 * 1);

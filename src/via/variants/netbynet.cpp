@@ -30,10 +30,10 @@ void NetByNetCandidatePositionRange(SIGVIA* p_via, SIGGRID**** p_sgrid, int* p_p
     if (grid[x][y]->via_cap > 0) found++;
   });
   p_via->pos_num = found;
-  *p_px1 = c1 < 0 ? 0 : c1;
-  *p_px2 = c2 > gx ? gx : c2;
-  *p_py1 = r1 < 0 ? 0 : r1;
-  *p_py2 = r2 > gy ? gy : r2;
+  *p_px1 = c1;
+  *p_px2 = c2;
+  *p_py1 = r1;
+  *p_py2 = r2;
 }
 
 void ConstructGraphNetworkForOneNet(GRAPH<leda_pnode, leda_pedge>** NG, int ct, node* s, node* t, NETLIST* p_nlist,
