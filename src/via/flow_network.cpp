@@ -19,29 +19,20 @@ edge ViaFlowNetwork::NewEdge(node v, node w, int cap, int cost) {
   p.ep = w;
   p.cap = cap;
   p.cost = cost;
-  edge e = G_.new_edge(v, w, p);
-  caps_.push_back(cap);
-  costs_.push_back(cost);
-  return e;
+  return G_.new_edge(v, w, p);
 }
 
 int ViaFlowNetwork::Solve(node s, node t) {
   edge_array<int> cap(G_), cost(G_);
   edge e;
-  size_t i = 0;
   forall_edges(e, G_) {
-    cap[e] = caps_[i];
-    cost[e] = costs_[i];
-    i++;
+    cap[e] = G_.inf(e).cap;
+    cost[e] = Cost(e);
   }
   return MIN_COST_MAX_FLOW(G_, s, t, cap, cost, flow_);
 }
 
-void ViaFlowNetwork::Clear() {
-  G_.clear();
-  caps_.clear();
-  costs_.clear();
-}
+void ViaFlowNetwork::Clear() { G_.clear(); }
 
 node AddViaNode(ViaFlowNetwork& net, node s, SIGVIA* v, SIGGRID*** grid, const std::vector<node>& cell_node, int gy,
                 int c1, int c2, int r1, int r2) {

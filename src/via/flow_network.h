@@ -11,8 +11,8 @@
 #include "platform/graph/graph.h"
 #include "via/signalvia.h"
 
-// The graph of one layer with every edge's capacity and cost (also kept in the edge payload),
-// and the flow once solved. Clear() empties it for the next layer.
+// The graph of one layer, every edge's capacity and cost kept in its payload, and the flow once
+// solved. Clear() empties it for the next layer.
 class ViaFlowNetwork {
  public:
   node NewNode(NODETYPE t, SIGGRID* cell, SIGVIA* via);
@@ -26,7 +26,6 @@ class ViaFlowNetwork {
 
  private:
   GRAPH<leda_pnode, leda_pedge> G_;
-  std::vector<int> caps_, costs_;
   edge_array<int> flow_;
 };
 
