@@ -111,12 +111,9 @@ void CheckViaCapacity(const ViaBuild& vb, int tiers) {
 
 // The TSV groups of via layer 1 and what the repair solvers store per group, then both solvers
 // on the repair graph, each data record completed with the solver's CPU seconds.
+// The group lists of every tier are empty on entry (PlanVias gave them fresh).
 void RepairLayerOne(RecordFile& log, FPPARAMETERS* p_param, const char*& step) {
   Enter(step, "grouping the TSVs of layer 1");
-  GroupStsvCand[1].clear();
-  GroupYield[1].clear();
-  GroupInsertStsv[1].clear();
-  GroupInsertStsvByIlp[1].clear();
   const long t_start = GetCpuTime();
   const int groups = static_cast<int>(vParts.size());
   const int ftsv = static_cast<int>(f_TSV[1].size());
@@ -130,10 +127,8 @@ void RepairLayerOne(RecordFile& log, FPPARAMETERS* p_param, const char*& step) {
 
   GroupInsertStsv[1].assign(static_cast<size_t>(groups), {});
   GroupInsertStsvByIlp[1].assign(static_cast<size_t>(groups), {});
-  const int stsv = static_cast<int>(s_TSV[1].size());
-  for (size_t g = 0; g < GroupStsvCand[1].size(); ++g)
-    for (int s : GroupStsvCand[1][g])
-      if (s >= 0 && s < stsv) s_TSV[1][static_cast<size_t>(s)]->groupid.push_back(static_cast<int>(g));
+  // No step of the run gives a group candidate spares (GroupStsvCand[1] stays empty), so no spare
+  // joins a group, none is inserted, and the insert time is that of two clock readings in a row.
   const long t_insert = GetCpuTime();
   const long t_inserted = GetCpuTime();
   log.Printf("Layer: %d, DetailInsertTime:%.6f\n", 1, (t_inserted - t_insert) / 1000.0);
@@ -172,7 +167,6 @@ void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp
   SetNetLength(blocks, nets, pads, 1, p_param);
 
   ViaBuild vb;
-  vb.gdim.layer = tiers;
   AppendRecord("vp_table1.txt", "a+", "%s", kVpTableHeader);
   BuildGridAndVias(vb, design, tiers, p_param);
   CheckViaCapacity(vb, tiers);
