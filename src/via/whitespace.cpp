@@ -62,22 +62,16 @@ void Score(const WsSearch& s, const SweepFronts& f, int start, int end, int uppe
   ip->optidb[k] = mirrored ? s.len - at : at;
 }
 
-// Sweep visitors: an interval without room ends the sweep (the fronts give no further place);
-// one ending at or after `lower` is scored.
-void SweepUp(const WsSearch& s, const SweepFronts& f, int start, int lower, int upper) {
-  SweepIntervalsUp(s.L, f, start, upper, [&](const SweepFronts& c, int st, int end) {
+// One sweep, over ms positions or (mirrored) over mirrored positions: an interval without room
+// ends it (the fronts give no further place); one ending at or after `lower` is scored.
+void Sweep(const WsSearch& s, const SweepFronts& f, int start, int lower, int upper, bool mirrored) {
+  auto visit = [&](const SweepFronts& c, int st, int end) {
     if (end <= st) return false;
-    if (end >= lower) Score(s, c, st, end, upper, false);
+    if (end >= lower) Score(s, c, st, end, upper, mirrored);
     return true;
-  });
-}
-
-void SweepDown(const WsSearch& s, const SweepFronts& f, int start, int lower, int upper) {
-  SweepIntervalsDown(s.L, f, start, upper, [&](const SweepFronts& c, int st, int end) {
-    if (end <= st) return false;
-    if (end >= lower) Score(s, c, st, end, upper, true);
-    return true;
-  });
+  };
+  if (mirrored) SweepIntervalsDown(s.L, f, start, upper, visit);
+  else SweepIntervalsUp(s.L, f, start, upper, visit);
 }
 
 // Where the walks along ms from block nd (0: from the head) leave tier pt's run: the first block
@@ -134,7 +128,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   const int t = L->lptr_tr[kEnd];
   const int r = L->lptr_rr[kEnd];
   const SweepFronts f{0, L->lptr_bf[0], 0, L->lptr_lf[0], t, nmate[t], r, nmate[r]};
-  SweepUp(s, f, c, step_bgn, step_end);
+  Sweep(s, f, c, step_bgn, step_end, false);
   return 0;
 }
 
@@ -162,7 +156,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   {
     const int step_end = MinI(MinI(len, MaxI(lvl_p1, lvb_p1)), ub);
     const SweepFronts f{lvb, lvb_p1, lvl_m1, L->lptr_lf[lvl_m1], lvt_m1, nmate[lvt_m1], lvr_m1, nmate[lvr_m1]};
-    SweepUp(s, f, lvb, MaxI(first, 1), step_end);
+    Sweep(s, f, lvb, MaxI(first, 1), step_end, false);
   }
 
   // Downward, in mirrored levels from the block's mirrored level, likewise up to the later of
@@ -175,7 +169,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
       stop = MinI(stop, len + 1 - first);
     }
     const SweepFronts f{lvb_m1, nmate[lvb_m1], lvl_m1, nmate[lvl_m1], lvt_m1, L->lptr_tf[lvt_m1], lvr, lvr_p1};
-    SweepDown(s, f, lvr, step_bgn, stop);
+    Sweep(s, f, lvr, step_bgn, stop, true);
   }
   return 0;
 }
