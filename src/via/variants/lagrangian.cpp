@@ -1,5 +1,6 @@
 #include "via/variants/lagrangian.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -174,14 +175,14 @@ int MultiLayerSignalViaAssignment(NETLIST* p_nlist_head, SIGVIA** /*layervia*/, 
     printf("Relaxed Constraints:%d, The variables involved:%d\n\n", r.constraint_num, r.constraint_var);
     printf("Total number of nodes and edges: %d, %d\n", r.nodes, r.edges);
     printf("[UPPERBOUND][%.2f];\n", UB);
-    via_variants::RecordFile rec("via_assignment.txt", "a");
+    RecordFile rec("via_assignment.txt", "a");
     rec.Printf("[UPPERBOUND][%.2f];", UB);
     rec.Printf("[LOWERBOUND][ofblr:%d;cost:%.2f;wire3:%.2f;", of, L, total_wl);
     rec.Printf("cntsnum:%d;varnum:%d; ", r.constraint_num, r.constraint_var);
     rec.Printf("nodes:%d;edges:%d;]\n", r.nodes, r.edges);
 
     {
-      via_variants::RecordFile lmf("lm.txt", "w");
+      RecordFile lmf("lm.txt", "w");
       lmf.Printf("Solving lagragian sub-problems....\n");
       lmf.Printf("UpperBound: %.4f\n", UB);
       lmf.Printf(" itr :L(mu_k)-UB: L(mu_k)  : lambda_k : theta_k  :  norm^2  \n");

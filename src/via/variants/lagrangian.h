@@ -10,7 +10,10 @@
 #ifndef FP_VIA_VARIANTS_LAGRANGIAN_H
 #define FP_VIA_VARIANTS_LAGRANGIAN_H
 
+#include <functional>
+
 #include "core/circuit.h"
+#include "via/record_file.h"
 #include "via/signalvia.h"
 
 // The new multiplier max(0, prelm + theta * (via_num - via_cap)): never negative.
@@ -46,10 +49,6 @@ void EvaluateRelaxedConstraints(SIGGRID* p_cgrid_head, double& L, int& of, doubl
 // The overflow of the last solution over a cell list, sum of max(0, via_num - via_cap), with
 // via_num set back to 0 in every listed cell.
 int OverflowAfterRelaxation(SIGGRID* p_cgrid_head);
-
-#include <functional>
-
-#include "via/variants/variant_util.h"
 
 namespace via_variants {
 

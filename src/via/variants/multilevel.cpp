@@ -273,7 +273,7 @@ int MLSignalViaAssignmentByLagragianRelaxation(NETLIST*& p_nlist_head, int tier_
     r.FirstEvaluation();
     printf("Overflow before relaxation:%d (cost:%.2f, wire:%.2f)\n", r.of, r.L, r.total_wl);
     if (lvl == 0) AppendRecord("vp_table1.txt", "a+", "%.2f; ", r.total_wl);
-    via_variants::RecordFile rec("via_assignment.txt", "a");
+    RecordFile rec("via_assignment.txt", "a");
     if (r.of > 0) {
       printf("Relaxed Constraints:%d, The variables involved:%d\n", r.constraint_num, r.constraint_var);
       printf("[UPPERBOUND][%.2f];\n", lm_ub);

@@ -256,7 +256,7 @@ int SignalViaAssignmentByLagragianRelaxation(NETLIST*& p_nlist_head, int tier_no
     printf("Relaxed Constraints:%d, The variables involved:%d\n", r.constraint_num, r.constraint_var);
     printf("[UPPERBOUND][%.2f];\n", UB);
     AppendRecord("vp_table1.txt", "a+", "%.2f; ", r.total_wl);
-    via_variants::RecordFile rec("via_assignment.txt", "a");
+    RecordFile rec("via_assignment.txt", "a");
     via_variants::WriteBoundsRecord(rec, ct_call == 0, UB, r.of, r.L, r.total_wl, r.constraint_num, r.constraint_var,
                                     r.nodes, r.edges);
     via_variants::RunRelaxationPasses(

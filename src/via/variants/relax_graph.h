@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "via/record_file.h"
 #include "via/variants/netgraph.h"
 #include "via/variants/variant_util.h"
 

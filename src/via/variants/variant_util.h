@@ -1,16 +1,15 @@
-// Helpers shared by the via assignment variants: the guard around an entry point, a record file
-// kept open over several writes, and the walk back along a shortest-path tree.
+// Helpers shared by the via assignment variants: the guard around an entry point, the walk back
+// along a shortest-path tree, CPU seconds, the list of capacity cells and the capacity given
+// back, and the net-by-net report.
 #ifndef FP_VIA_VARIANTS_VARIANT_UTIL_H
 #define FP_VIA_VARIANTS_VARIANT_UTIL_H
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
 
 #include "platform/graph/graph.h"
-#include "via/record_file.h"
 #include "via/signalvia.h"
 
 namespace via_variants {
@@ -29,9 +28,6 @@ auto Guarded(const char* step, F&& body) -> decltype(body()) {
     exit(1);
   }
 }
-
-// A record file kept open over several writes (record_file.h).
-using ::RecordFile;
 
 // How a walk back from a sink ended.
 enum class WalkEnd { kSource, kNoPred, kStopped };

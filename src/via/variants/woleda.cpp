@@ -198,7 +198,7 @@ int SignalViaAssignmentByLagragianRelaxationWOLEDA(NETLIST*& p_nlist_head, int t
     printf("Relaxed Constraints:%d, The variables involved:%d\n", constraint_num, constraint_var);
     printf("[UPPERBOUND][%.2f];\n", lm_upper_bound);
     AppendRecord("vp_table1.txt", "a+", "%.2f; ", total_wl);
-    via_variants::RecordFile rec("via_assignment.txt", "a");
+    RecordFile rec("via_assignment.txt", "a");
     via_variants::WriteBoundsRecord(rec, ct_call == 0, lm_upper_bound, of, L, total_wl, constraint_num,
                                     constraint_var, 0, 0);
     via_variants::RunRelaxationPasses(
