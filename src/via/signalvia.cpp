@@ -103,9 +103,6 @@ SIGGRID*** XYGridding(SGDIM* p_gdim, int layer, double dx, double dy, double chi
       c->id = x * gy + y;
       c->px = x;
       c->py = y;
-      c->la = layer;
-      c->s_nxt = nullptr;
-      c->f_num = 0;
       cols[x][y] = c;
     }
   }

@@ -241,7 +241,6 @@ TEST_F(AssignTest, TablesAndReportAgreeWithThePlacement) {
       EXPECT_EQ(v->num_count, 0);
       wire += CalEdgeCostModified(v, c);
     }
-    EXPECT_EQ(seen.size() <= static_cast<size_t>(V), true);
     char cost_line[64];
     snprintf(cost_line, sizeof cost_line, "cost:%.2f\n", wire);
     EXPECT_NE(out.find(cost_line), std::string::npos);

@@ -131,7 +131,6 @@ int BuildCoarseningGridsFromAdjacentLevelGrid(SIGGRID***** p_mlgrid, SGDIM* mlgd
           for (int y = 0; y < dim.grid_y; y++) {
             SIGGRID* c = NewSigGrid(x, y, t, lv, dx, dy);
             c->id = x * dim.grid_y + y;
-            c->via_cap = 0;
             for (int i = 0; i < times; i++)
               for (int j = 0; j < times; j++) c->via_cap += p_mlgrid[lv - 1][t][x * times + i][y * times + j]->via_cap;
             level[t][x][y] = c;
