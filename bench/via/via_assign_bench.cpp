@@ -4,7 +4,6 @@
 // and the time of the flow (CPU milliseconds); and for comparison the floorplan's CPU time.
 // A grid with fewer slots than a layer's vias is reported as such (the assignment would end the
 // run). Prints one table; takes no arguments.
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "common/gsrc_floorplan.h"
+#include "common/quiet_stdout.h"
 #include "core/globals.h"
 #include "common/via_plan.h"
 #include "via/assign.h"
@@ -30,17 +30,13 @@ void Copy(const std::string& from, const std::string& to) {
 
 // Runs the assignment on grid g x g and prints its rows.
 void PlanOn(const char* circuit, int tiers, BLOCK* design, int g) {
-  fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  const int null_fd = open("/dev/null", O_WRONLY);
-  dup2(null_fd, STDOUT_FILENO);
-  close(null_fd);
-  fptest::ViaPlan plan(design, tier_no, g, g);
-  const bool enough = plan.Enough();
-  if (enough) plan.Assign();
-  fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
+  bool enough;
+  {
+    fptest::QuietStdout quiet;
+    fptest::ViaPlan plan(design, tier_no, g, g);
+    enough = plan.Enough();
+    if (enough) plan.Assign();
+  }
   if (!enough) {
     printf("%-5s %5d %5dx%-3d | too few slots for the vias of some layer\n", circuit, tiers, g, g);
     return;

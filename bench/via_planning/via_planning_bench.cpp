@@ -3,7 +3,6 @@
 // grid) and then through via planning with the example's repair graph, as the program runs them.
 // Per run the CPU seconds of the floorplan (input included) and of every step of the via-planning
 // driver, timed by its step observer, and the vias placed. Seeds from the arguments (default 1 2 3).
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "common/gsrc_floorplan.h"
+#include "common/quiet_stdout.h"
 #include "core/globals.h"
 #include "core/run.h"
 #include "via/via_planning.h"
@@ -84,15 +84,10 @@ int main(int argc, char** argv) {
         step_ms.clear();
         step_now.clear();
         via_planning_step_observer = Observe;
-        fflush(stdout);
-        const int saved = dup(STDOUT_FILENO);
-        const int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, STDOUT_FILENO);
-        close(null_fd);
-        PlanSignalVias(design, np, &param);
-        fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
+        {
+          fptest::QuietStdout quiet;
+          PlanSignalVias(design, np, &param);
+        }
         const long t2 = GetCpuTime();
         const double plan = (t2 - t1) / 1000.0;
         const double named = Seconds("building the via grid and the via lists") + Seconds("inserting white space") +
