@@ -37,6 +37,9 @@ run_cases() {
         for t in "$case_dir"/n100_*.txt; do
           [ -f "$t" ] && sed -i -E 's/\);? +[0-9]+\.[0-9]+; /) <t>; /' "$t"
         done
+        for t in "$case_dir"/n100-fp/n100_0.*.txt; do
+          [ -f "$t" ] && sed -i -E 's/(PartMergeTime|DetailInsertTime):[0-9.]+/\1:<t>/' "$t"
+        done
       done
     done
   done
