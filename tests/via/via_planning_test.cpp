@@ -296,6 +296,8 @@ TEST(ViaCapacity, ALayerShortOfSlotsReportsEveryLayerAndEndsWith255) {
   // Ends after the last layer's lines.
   const size_t last = r.out.rfind("Layer 2: ");
   ASSERT_NE(last, std::string::npos);
+  const std::string tail = r.out.substr(r.out.find('\n', last) + 1);
+  EXPECT_TRUE(std::regex_match(tail, std::regex("(Warning: via positions on layer 2 is not enough\n)?"))) << tail;
   EXPECT_EQ(r.out.find("[SETUP]"), std::string::npos);
   EXPECT_EQ(r.out.find("normally terminated"), std::string::npos);
 }
