@@ -192,6 +192,8 @@ int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
     r1 = r2 = GridIndex(p_blk->y + p_blk->h / 2, sy, gy);
   }
 
+  // Inside one cell the block takes its whole area, not the shrunk box's, so a small block can
+  // leave the cell overfull (negative ws and capacity).
   if (c1 == c2 && r1 == r2) {
     p_sgrid[c1][r1]->ws -= p_blk->area;
     return 0;

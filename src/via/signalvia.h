@@ -192,7 +192,10 @@ SIGGRID**** BuildGridsForViaPlanning(BLOCK* p_blk_head, SGDIM* p_gdim, FPPARAMET
 // column (row) that is the chip width (height) over the count of one.
 void GridStep(SIGGRID**** p_sgrid, int tier, double* sx, double* sy);
 // Subtracts one block, shrunk by size_expand on every side, from the free area of its tier's
-// grid; returns 0. Indexes outside the grid are clamped into it after the error line.
+// grid: every cell loses its overlap with the shrunk box, except that a shrunk box inside one
+// cell takes the block's whole unshrunk area from that cell (an empty shrunk box from the cell
+// under the block's centre). Returns 0.
+// Indexes outside the grid are clamped into it after the error line.
 int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim);
 // Free area of every cell (blocks of the design's block list), its via capacity, and
 // la_cap[t] = the via slots of tier t: the sum of its positive cell capacities (a cell that the

@@ -188,7 +188,7 @@ void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp
     FreeSubNet(vb.nets);
     BuildGridAndVias(vb, design, tiers, p_param);
     SetExpectedValueForGridVia(vb.nets, vb.grid, &vb.gdim, tiers);
-    printf("\n%d\n", 1);
+    printf("\n%d\n", 1);  // the rebuild's line: the number of white-space passes, always one
   }
 
   Enter(step, "assigning the vias");
