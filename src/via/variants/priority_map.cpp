@@ -17,11 +17,12 @@ NETLIST* AcceptNetsByPriority(NETLIST*& p_nlist_head, int net_count, const std::
   while (*link != nullptr) {
     NETLIST* p = *link;
     NET* net = p->p_net;
-    bool fails = broken.count(net) > 0;
+    const bool is_broken = broken.count(net) > 0;
+    bool fails = is_broken;
     for (int iv = 0; iv < net->sv_num; iv++) {
       SIGVIA* via = net->viaa[iv];
       SIGGRID* g = via->p_grid;
-      if (broken.count(net) > 0 || g == nullptr || g->via_cap < 1) {
+      if (is_broken || g == nullptr || g->via_cap < 1) {
         fails = true;
         via->valid = 0;
         continue;
