@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -112,7 +113,12 @@ TEST_F(DemandTest, ABoxOnTheChipsFarEdgeStaysInTheGrid) {
 
 struct Range {
   int c1, c2, r1, r2;
+  bool operator==(const Range& o) const { return c1 == o.c1 && c2 == o.c2 && r1 == o.r1 && r2 == o.r2; }
 };
+
+void PrintTo(const Range& r, std::ostream* os) {
+  *os << "columns " << r.c1 << ".." << r.c2 << ", rows " << r.r1 << ".." << r.r2;
+}
 
 Range Widen(DemandWorld& w, SIGVIA* v, double thd) {
   Range r{-9, -9, -9, -9};
@@ -128,28 +134,16 @@ TEST_F(DemandTest, WideningStopsAtTheThresholdOrPastTheGrid) {
   SIGVIA* v = w.layervia[1];
   ASSERT_DOUBLE_EQ(v->expected_pos, 2.0);
   // Enough already: the box region comes back unchanged and nothing is counted.
-  Range r = Widen(w, v, 1.0);
-  EXPECT_EQ(r.c1, 2);
-  EXPECT_EQ(r.c2, 2);
-  EXPECT_EQ(r.r1, 2);
-  EXPECT_EQ(r.r2, 2);
+  EXPECT_EQ(Widen(w, v, 1.0), (Range{2, 2, 2, 2}));
   EXPECT_EQ(v->pos_num, 1);
   // Threshold 2.0: e = 2 < 2 + 1e-6, so one ring: 8 cells, each adding 2 / (0 + 1).
-  r = Widen(w, v, 2.0);
-  EXPECT_EQ(r.c1, 1);
-  EXPECT_EQ(r.c2, 3);
-  EXPECT_EQ(r.r1, 1);
-  EXPECT_EQ(r.r2, 3);
+  EXPECT_EQ(Widen(w, v, 2.0), (Range{1, 3, 1, 3}));
   EXPECT_EQ(v->pos_num, 1 + 8);
   EXPECT_EQ(w.Cell(1, 1)->cvia_num, 1);
   EXPECT_EQ(w.Cell(2, 2)->cvia_num, 1);  // the box's own cell is not visited again
   // A threshold that the grid cannot reach: the ring grows past every border and stops, the
   // range is the whole grid and the clamped border rows and columns were counted repeatedly.
-  r = Widen(w, v, 1e9);
-  EXPECT_EQ(r.c1, 0);
-  EXPECT_EQ(r.c2, 4);
-  EXPECT_EQ(r.r1, 0);
-  EXPECT_EQ(r.r2, 4);
+  EXPECT_EQ(Widen(w, v, 1e9), (Range{0, 4, 0, 4}));
   // Two rings reach the borders (step 1: ring at distance 1, step 2: distance 2); step 3
   // passes all four sides and stops. Ring at distance 1 counted twice now (first call and step
   // 1), the border ring once.
@@ -166,9 +160,7 @@ TEST_F(DemandTest, CellsWhoseDemandReachesTheirCapacityAreNeverCounted) {
   EXPECT_DOUBLE_EQ(w.Cell(1, 0)->expected_via, 8.0);
   SIGVIA* v = w.layervia[1];
   EXPECT_DOUBLE_EQ(v->expected_pos, 0.5);
-  Range r = Widen(w, v, 1e9);
-  EXPECT_EQ(r.c1, 0);
-  EXPECT_EQ(r.c2, 2);
+  EXPECT_EQ(Widen(w, v, 1e9), (Range{0, 2, 0, 0}));
   EXPECT_EQ(w.Cell(1, 0)->cvia_num, 8);  // never counted by the widening
   // One-row grid: rows r1 and r2 are the same row, so the side cells count twice per step;
   // the ring needs two steps to pass all four sides (the column border is reached in step 1).
@@ -187,17 +179,12 @@ TEST_F(DemandTest, LaterViasSeeTheCountsOfEarlierOnes) {
   SIGVIA* b = w.layervia[1];
   EXPECT_EQ(a->expected_pos, 0.0);
   // a: the first ring holds no capacity; the second reaches (0, 1): e = 2 / (0 + 1) = 2.
-  Range ra = Widen(w, a, 1.0);
-  EXPECT_EQ(ra.c1, 0);
-  EXPECT_EQ(ra.r1, 0);
-  EXPECT_EQ(ra.r2, 2);
+  EXPECT_EQ(Widen(w, a, 1.0), (Range{0, 2, 0, 2}));
   EXPECT_EQ(w.Cell(0, 1)->cvia_num, 1);
   EXPECT_EQ(a->pos_num, 1);
   // b gets the share 2 / (1 + 1) = 1, which does not clear the threshold by 1e-6, so its ring
   // goes on until it has passed the grid; no further cell counts.
-  Range rb = Widen(w, b, 1.0);
-  EXPECT_EQ(rb.c1, 0);
-  EXPECT_EQ(rb.c2, 2);
+  EXPECT_EQ(Widen(w, b, 1.0), (Range{0, 2, 0, 2}));
   EXPECT_EQ(w.Cell(0, 1)->cvia_num, 2);
   EXPECT_EQ(b->pos_num, 1);
 }
