@@ -7,8 +7,9 @@
 // printf into a string (records are short; longer text is cut at 255 characters).
 std::string FormatRecord(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Opens path for appending ("a+"), writes text and closes it again. A file that cannot be
-// opened is named on standard output and the record is skipped (returns false).
+// Appends text to path (mode "a+") as every via-planning record is appended (via/record_file.h):
+// a file that cannot be opened is named on standard output and the record is skipped (returns
+// false).
 bool AppendRecord(const char* path, const std::string& text);
 
 // True when the last call of a repair solver appended its data record, which ends without a
