@@ -1,5 +1,6 @@
 #include "via/signalvia.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,21 @@ void FreeSpareList(SIGGRID* p_grid) {
 
 // Largest grid count per dimension that the builder accepts from the parameters.
 const double kMaxGridCount = 100000.0;
+
+// A grid count given by "fl.prm" outside 1..kMaxGridCount ends the run naming the keyword.
+void CheckGridCount(int count, const char* keyword) {
+  if (count >= 1 && count <= kMaxGridCount) return;
+  printf("Error: %s %d is outside 1..%.0f (via grid cells per side)\n", keyword, count, kMaxGridCount);
+  exit(1);
+}
+
+// The count that a cell size of "fl.prm" (setSizeOrDim 1) gives on a chip side: likewise.
+void CheckGridCount(double count, const char* keyword, double size, const char* what, double side) {
+  if (count >= 1.0 && count <= kMaxGridCount) return;
+  printf("Error: %s %g (setSizeOrDim 1) gives %.0f via grid %s on a chip side of %g; 1 to %.0f are allowed\n",
+         keyword, size, count, what, side, kMaxGridCount);
+  exit(1);
+}
 
 }  // namespace
 
@@ -136,22 +152,18 @@ SIGGRID**** BuildGridsForViaPlanning(BLOCK* p_blk_head, SGDIM* p_gdim, FPPARAMET
       printf("Error: the via grid cell size must be positive (signalvia_sizex %g, signalvia_sizey %g)\n", sx, sy);
       exit(1);
     }
-    gx = std::ceil(W / sx);
-    gy = std::ceil(H / sy);
+    // A chip of zero size still gets its one cell.
+    gx = std::max(1.0, std::ceil(W / sx));
+    gy = std::max(1.0, std::ceil(H / sy));
+    CheckGridCount(gx, "signalvia_sizex", sx, "columns", W);
+    CheckGridCount(gy, "signalvia_sizey", sy, "rows", H);
   } else {
+    CheckGridCount(p_param->sv_gridx, "signalvia_gridx");
+    CheckGridCount(p_param->sv_gridy, "signalvia_gridy");
     gx = p_param->sv_gridx;
     gy = p_param->sv_gridy;
     sx = W / p_param->sv_gridx;
     sy = H / p_param->sv_gridy;
-  }
-  // A chip of zero size in the cell-size mode still gets its one cell.
-  if (p_param->sv_gridsize_set != 0) {
-    if (gx < 1.0) gx = 1.0;
-    if (gy < 1.0) gy = 1.0;
-  }
-  if (!(gx >= 1.0) || !(gy >= 1.0) || gx > kMaxGridCount || gy > kMaxGridCount) {
-    printf("Error: the via grid must have 1 to %.0f columns and rows (got %.0f x %.0f)\n", kMaxGridCount, gx, gy);
-    exit(1);
   }
   p_gdim->grid_x = static_cast<int>(gx);
   p_gdim->grid_y = static_cast<int>(gy);

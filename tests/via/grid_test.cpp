@@ -88,16 +88,39 @@ TEST(ViaGrid, GeometryInBothModes) {
   FreeSigGrid(g, &dim);
 }
 
-TEST(ViaGrid, RejectsGridsWithoutCells) {
+// A grid that the parameters make empty or too fine ends the run naming the keyword and value.
+TEST(ViaGrid, RefusedGridsNameTheParameter) {
+  const struct {
+    FPPARAMETERS p;
+    const char* message;
+  } cases[] = {
+      {GridParams(0, 0, 10, 4, 4), "Error: signalvia_gridx 0 is outside 1\\.\\.100000 \\(via grid cells per side\\)"},
+      {GridParams(0, 10, -3, 4, 4), "Error: signalvia_gridy -3 is outside 1\\.\\.100000"},
+      {GridParams(0, 100001, 10, 4, 4), "Error: signalvia_gridx 100001 is outside"},
+      {GridParams(0, 10, INT_MAX, 4, 4), "Error: signalvia_gridy 2147483647 is outside"},
+      {GridParams(1, 10, 10, -4, 4), "signalvia_sizex -4, signalvia_sizey 4"},
+      {GridParams(1, 10, 10, 4, 0), "signalvia_sizex 4, signalvia_sizey 0"},
+      {GridParams(1, 10, 10, 0.0005, 4),
+       "Error: signalvia_sizex 0\\.0005 \\(setSizeOrDim 1\\) gives 200000 via grid columns on a chip side of 100; "
+       "1 to 100000 are allowed"},
+      {GridParams(1, 10, 10, 4, 0.0005), "Error: signalvia_sizey 0\\.0005 \\(setSizeOrDim 1\\) gives 200000 via grid rows"},
+  };
   ViaDesign d(100, 100);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    SGDIM dim{};
+    dim.layer = 2;
+    FPPARAMETERS p = c.p;
+    EXPECT_EXIT_STDOUT(BuildGridsForViaPlanning(d.design, &dim, &p), 1, c.message);
+  }
+  // The limits themselves are accepted.
   SGDIM dim{};
-  dim.layer = 2;
-  FPPARAMETERS zero = GridParams(0, 0, 10, 4, 4);
-  EXPECT_EXIT_STDOUT(BuildGridsForViaPlanning(d.design, &dim, &zero), 1,
-                     "Error: the via grid must have 1 to 100000 columns and rows \\(got 0 x 10\\)");
-  FPPARAMETERS negative = GridParams(1, 10, 10, -4, 4);
-  EXPECT_EXIT_STDOUT(BuildGridsForViaPlanning(d.design, &dim, &negative), 1,
-                     "Error: the via grid cell size must be positive \\(signalvia_sizex -4, signalvia_sizey 4\\)");
+  dim.layer = 1;
+  FPPARAMETERS edge = GridParams(0, 1, 100000, 4, 4);
+  SIGGRID**** g = BuildGridsForViaPlanning(d.design, &dim, &edge);
+  EXPECT_EQ(dim.grid_x, 1);
+  EXPECT_EQ(dim.grid_y, 100000);
+  FreeSigGrid(g, &dim);
 }
 
 // Free-area loss of every cell computed directly: the index rules of the grid decide whether
