@@ -260,6 +260,13 @@ bool ReaderCore::load(FILE* f) {
       }
     }
     size_t n = fread(buf_ + size, 1, cap - size, f);
+    // A NUL byte never belongs to a text file: the read stops there, so that an endless binary
+    // stream (a device) is not read to the size limit.
+    if (const void* nul = std::memchr(buf_ + size, '\0', n)) {
+      const char* at = static_cast<const char*>(nul);
+      error("binary byte 0x00 (not a text file)", 1 + static_cast<int>(std::count(static_cast<const char*>(buf_), at, '\n')));
+      return false;
+    }
     size += n;
     if (n == 0) break;
   }

@@ -103,7 +103,8 @@ class ReaderCore {
   ReaderCore(const ReaderCore&) = delete;
   ReaderCore& operator=(const ReaderCore&) = delete;
 
-  // Reads the whole stream into the buffer; false (and an error) on failure.
+  // Reads the whole stream into the buffer; false (and an error) on failure or
+  // at a NUL byte, where reading stops (a text file holds none).
   bool load(FILE* f);
 
   bool ok() const { return status_ == 0; }

@@ -541,11 +541,26 @@ TEST_F(DefRead, MalformedInputIsRejectedWithFileAndLine) {
       {"star without a point", "NETS 1 ;\n- n ( a b ) + ROUTED m1 ( * 5 ) ;\nEND NETS\n", 2,
        "'*' needs an earlier point"},
       {"binary bytes", std::string("DESIGN d ;\n\0\x7fgarbage", 19), 2, "binary byte 0x00"},
+      {"NUL byte in a quoted string", std::string("DESIGN d ;\nHISTORY \"a\0b\" ;\nEND DESIGN\n", 38), 2,
+       "binary byte 0x00 (not a text file)"},
       {"wrong section end", "NETS 0 ;\nEND COMPONENTS\n", 2, "expected 'NETS', found 'COMPONENTS'"},
       {"non-positive units", "UNITS DISTANCE MICRONS 0 ;\n", 1, "must be positive"},
   };
   expectRejected([](const std::string& text, const std::string& name) { return readDef(text, name); },
                  "def", cases);
+}
+
+// An endless binary stream (a device given as the design) is read only up to its first NUL
+// byte, not to the reader's size limit.
+TEST_F(DefRead, EndlessBinaryStreamStopsAtItsFirstNulByte) {
+  FILE* f = fopen("/dev/zero", "rb");
+  ASSERT_NE(f, nullptr);
+  testing::internal::CaptureStderr();
+  int st = defrRead(f, "zero.def", nullptr, 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  fclose(f);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(err, "ERROR (DEF): zero.def:1: binary byte 0x00 (not a text file)\n");
 }
 
 TEST_F(DefRead, CountThatDisagreesWithItsObjectsIsAWarningNotAnError) {

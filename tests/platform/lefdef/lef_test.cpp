@@ -558,6 +558,8 @@ TEST_F(LefRead, MalformedInputIsRejectedWithFileAndLine) {
        "expected a width, found 'wide'"},
       {"mismatched END", "LAYER m1\n  TYPE CUT ;\nEND m2\n", 3, "expected 'm1' after END, found 'm2'"},
       {"binary bytes", "VERSION 5.8 ;\nMACRO \x01\x02\x03\n", 2, "binary byte 0x01"},
+      {"NUL byte in a comment", std::string("VERSION 5.8 ;\n\n# a \0 b\nEND LIBRARY\n", 35), 3,
+       "binary byte 0x00 (not a text file)"},
       {"unterminated string", "BUSBITCHARS \"[] ;\n", 1, "unterminated string"},
       {"stray semicolon", "VERSION 5.8 ;\n;\n", 2, "expected a LEF statement, found ';'"},
       {"odd coordinate count", "MACRO a\n OBS\n LAYER m ;\n POLYGON 0 0 1 1 2 ;\n END\nEND a\n", 4,
@@ -571,6 +573,19 @@ TEST_F(LefRead, MalformedInputIsRejectedWithFileAndLine) {
   };
   expectRejected([](const std::string& text, const std::string& name) { return readLef(text, name); },
                  "lef", cases);
+}
+
+// An endless binary stream (a device given as the library) is read only up to its first NUL
+// byte, not to the reader's size limit.
+TEST_F(LefRead, EndlessBinaryStreamStopsAtItsFirstNulByte) {
+  FILE* f = fopen("/dev/zero", "rb");
+  ASSERT_NE(f, nullptr);
+  testing::internal::CaptureStderr();
+  int st = lefrRead(f, "zero.lef", nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  fclose(f);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(err, "ERROR (LEF): zero.lef:1: binary byte 0x00 (not a text file)\n");
 }
 
 TEST_F(LefRead, ViaKeepsItsFirstForeignAsMacrosAndPinsDo) {
