@@ -60,7 +60,7 @@ void WriteGroups(const BLOCK* p_design) {
     }
     fprintf(fp, "\n");
   }
-  fclose(fp);
+  CloseOutputFile(fp, "default.blk");
 }
 
 // The pad that stands for a pad cell: the first pad on the cell's nets, in the order of its net
@@ -140,7 +140,7 @@ void Partition(BLOCK* p_design, int num_of_parts, BLOCK** pp_pad_head, NET** pp_
   FILE* fp = fopen(name.c_str(), "w");
   if (fp == nullptr) Fail("Warning: Cannot open partition out file!");
   for (int v = 0; v < nd_num; v++) fprintf(fp, "%d\n", part[v]);
-  fclose(fp);
+  CloseOutputFile(fp, name.c_str());
   Grouping(p_design, num_of_parts, part, pp_pad_head);
   *pp_net_head = CreateNetsForBlocks(p_design);
   FreeHyperGraph(hg);

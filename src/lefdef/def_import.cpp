@@ -1,9 +1,11 @@
 #include "lefdef/def_import.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "lefdef/lef_import.h"
 
@@ -21,10 +23,33 @@ int comp_id = 0, net_id = 0, pin_id = 0;
 struct SectionCounts {
   int comps_declared = 0, comps_built = 0;
   int pins_declared = 0, pins_built = 0;
-  int nets_declared = 0, nets_built = 0;
-  int snets_declared = 0;
+  long long nets_declared = 0;  // sums over the NETS and SPECIALNETS sections
+  int nets_built = 0;
+  long long snets_declared = 0;
 };
 SectionCounts counts;
+
+// The design being read, and its DIEAREA in microns as given (before its origin is dropped).
+std::string def_name;
+struct DieBox {
+  bool seen = false;
+  double xl = 0, yl = 0, xh = 0, yh = 0;
+};
+DieBox die;
+
+// A FIXED component must lie on its die: one outside it (a wrong or wrapped position) would
+// move the core box and the whole floorplan off the chip. Ends the run naming the component.
+void CheckFixedOnDie(const BLOCK* design) {
+  if (!die.seen || design == nullptr) return;
+  for (const BLOCK* b = design->p_blk; b != nullptr; b = b->p_nxt) {
+    if (b->fixed == 0) continue;
+    if (b->x_min >= die.xl && b->x_min <= die.xh && b->y_min >= die.yl && b->y_min <= die.yh) continue;
+    printf("%s: component %s is FIXED at (%g, %g) microns, outside the die (%g, %g) (%g, %g)\n", def_name.c_str(),
+           b->name != nullptr ? b->name : "?", b->x_min, b->y_min, die.xl, die.yl, die.xh, die.yh);
+    fflush(stdout);
+    exit(1);
+  }
+}
 
 // The checks every callback makes first; the callback goes on either way.
 void Guard(defrCallbackType_e c, defiUserData ud) {
@@ -51,13 +76,22 @@ NETLIST* NewNetListNode(NET* net, const char* failure) {
   return node;
 }
 
+// The design's net count, nets and special nets together, as an int: a sum beyond the int range
+// (huge declared counts) ends the run naming the file, never wraps.
+int NetCount(long long n) {
+  if (n <= INT_MAX) return static_cast<int>(n);
+  printf("%s: the NETS and SPECIALNETS sections count %lld nets, more than %d\n", def_name.c_str(), n, INT_MAX);
+  fflush(stdout);
+  exit(1);
+}
+
 // Keeps the built count where a section header declared another one.
-void UseBuiltCount(const char* file, const char* section, const char* what, int declared, int built, int* field,
-                   int extra) {
+void UseBuiltCount(const char* file, const char* section, const char* what, long long declared, int built,
+                   int* field, long long extra) {
   if (declared == built) return;
-  printf("Warning: %s: %s declares %d %s but lists %d; the %d listed are used.\n", file, section, declared, what, built,
-         built);
-  *field = built + extra;
+  printf("Warning: %s: %s declares %lld %s but lists %d; the %d listed are used.\n", file, section, declared, what,
+         built, built);
+  *field = NetCount(built + extra);
 }
 
 }  // namespace
@@ -67,6 +101,8 @@ void checkType(defrCallbackType_e c) {
 }
 
 int InputDef(char* inf, BLOCK* p_blk_head) {
+  def_name = inf != nullptr ? inf : "";
+  die = DieBox();
   strcpy(defaultOut, "list");
   p_design = p_blk_head;
   if (p_celltable != nullptr) STR_destroy_stringtab(p_celltable);
@@ -179,7 +215,8 @@ int InputDef(char* inf, BLOCK* p_blk_head) {
   defrSetDeltaNumberLines(50);
   defrSetRegisterUnusedCallbacks();
 
-  FILE* f = inf != nullptr ? fopen(inf, "r") : nullptr;
+  // A directory is refused by name (status 1), like a file that cannot be opened.
+  FILE* f = inf != nullptr ? OpenInputFile(inf, 1) : nullptr;
   if (f == nullptr) {
     fprintf(stderr, "Couldn't open input file '%s'\n", inf != nullptr ? inf : "");
     exit(1);
@@ -188,7 +225,7 @@ int InputDef(char* inf, BLOCK* p_blk_head) {
   fclose(f);
   if (fout != nullptr) {
     defrPrintUnusedCallbacks(fout);
-    fclose(fout);
+    CloseOutputFile(fout, defaultOut);  // a failed write of the echo ends the run with status 1
     fout = nullptr;
   }
   STR_destroy_stringtab(p_libcelltable);
@@ -203,6 +240,7 @@ int InputDef(char* inf, BLOCK* p_blk_head) {
     UseBuiltCount(inf, "NETS", "nets", counts.nets_declared, counts.nets_built, &p_design->net_no,
                   counts.snets_declared);
   }
+  CheckFixedOnDie(p_design);
   return 0;
 }
 
@@ -228,7 +266,7 @@ int cs(defrCallbackType_e c, int num, defiUserData ud) {
       counts.comps_declared = num;
       break;
     case defrNetStartCbkType:
-      if (p_design != nullptr) p_design->net_no += num;
+      if (p_design != nullptr) p_design->net_no = NetCount(static_cast<long long>(p_design->net_no) + num);
       counts.nets_declared += num;
       break;
     case defrStartPinsCbkType:
@@ -236,7 +274,7 @@ int cs(defrCallbackType_e c, int num, defiUserData ud) {
       counts.pins_declared = num;
       break;
     case defrSNetStartCbkType:
-      if (p_design != nullptr) p_design->net_no += num;
+      if (p_design != nullptr) p_design->net_no = NetCount(static_cast<long long>(p_design->net_no) + num);
       counts.snets_declared += num;
       break;
     case defrViaStartCbkType:
@@ -268,6 +306,11 @@ int cls(defrCallbackType_e c, void* cl, defiUserData ud) {
       EchoPrintf("DIEAREA %d %d %d %d ;\n", box->xl(), box->yl(), box->xh(), box->yh());
       if (p_design == nullptr) break;
       double scale = Scale();
+      die.seen = true;
+      die.xl = box->xl() / scale;
+      die.yl = box->yl() / scale;
+      die.xh = box->xh() / scale;
+      die.yh = box->yh() / scale;
       p_design->x = box->xl() / scale;
       p_design->y = box->yl() / scale;
       p_design->w = box->xh() / scale - p_design->x;
@@ -337,7 +380,8 @@ int compf(defrCallbackType_e c, defiComponent* co, defiUserData ud) {
     b->p_blkc = k;
     b->area = k->w * k->h;
   } else {
-    printf("Warning: No lib cell:%s or hash error! (component %s)\n", co->name(), co->id());
+    printf("Warning: No lib cell:%s or hash error! (component %s of %s; no such macro in %s)\n", co->name(), co->id(),
+           def_name.c_str(), LefInputName());
   }
   STR_add_to_stringtab(p_celltable, b->name, b);
   if (p_design != nullptr) {
@@ -1356,6 +1400,8 @@ void ResetDefImport() {
   isProp = isSumSet = begOperand = 0;
   numObjs = 0;
   counts = SectionCounts();
+  def_name.clear();
+  die = DieBox();
   p_design = nullptr;
   if (p_celltable != nullptr) STR_destroy_stringtab(p_celltable);
   p_celltable = nullptr;

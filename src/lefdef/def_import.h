@@ -22,8 +22,10 @@ extern STR_TABLE p_celltable;  // component name -> its BLOCK ("&CELLS")
 extern STR_TABLE p_pintable;   // chip pin name -> its PIN ("&CHIP PINS")
 extern int numObjs;            // objects left in the section being read (echo bookkeeping)
 
-// Reads the DEF file `inf` into p_blk_head. Returns 0. A missing file ends the run with status
-// 1; a reader failure is reported on standard error and the records built so far stay.
+// Reads the DEF file `inf` into p_blk_head. Returns 0. A missing file or a directory ends the run
+// with status 1; a reader failure is reported on standard error and the records built so far
+// stay. A FIXED component outside the DIEAREA (when the design has one) ends the run with status
+// 1 after one line naming the file, the component and its position.
 int InputDef(char* inf, BLOCK* p_blk_head);
 
 // "ERROR: callback type is out of bounds!" into the echo when c is outside 0..defrDesignEndCbkType.

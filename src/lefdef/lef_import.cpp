@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/lefdef/lefw.h"
 
@@ -40,6 +41,12 @@ const char* PropTypeWord(char type) {
 namespace {
 
 int macro_id = 0;  // ids of the macro classes, 1, 2, ... over the whole process
+
+// The library being read, for the messages that name it.
+std::string lef_name;
+
+// A macro side the floorplanner takes, in microns: the int range of the bookshelf road's sizes.
+const double kMaxMacroSide = 2147483647.0;
 
 // The checks every callback makes first; the callback goes on either way.
 void Guard(lefrCallbackType_e c, lefiUserData ud) {
@@ -80,7 +87,10 @@ int MacroClassCode(const char* macroClassType) {
   return -1;
 }
 
+const char* LefInputName() { return lef_name.c_str(); }
+
 int InputLef(char* inf, BLOCKCLASS* p_blkc_head) {
+  lef_name = inf != nullptr ? inf : "";
   strcpy(defaultOut, "list");
   p_lib_design = p_blkc_head;
   if (p_libcelltable != nullptr) STR_destroy_stringtab(p_libcelltable);
@@ -141,7 +151,8 @@ int InputLef(char* inf, BLOCKCLASS* p_blkc_head) {
   lefrSetViaRuleCbk(viaRuleCB);
   lefrSetRegisterUnusedCallbacks();
 
-  FILE* f = inf != nullptr ? fopen(inf, "r") : nullptr;
+  // A directory is refused by name (status 1), like a file that cannot be opened.
+  FILE* f = inf != nullptr ? OpenInputFile(inf, 1) : nullptr;
   if (f == nullptr) {
     fprintf(stderr, "Couldn't open input file '%s'\n", inf != nullptr ? inf : "");
     exit(1);
@@ -157,7 +168,7 @@ int InputLef(char* inf, BLOCKCLASS* p_blkc_head) {
   fclose(f);
   if (fout != nullptr) {
     lefrPrintUnusedCallbacks(fout);
-    fclose(fout);
+    CloseOutputFile(fout, defaultOut);  // a failed write of the echo ends the run with status 1
     fout = nullptr;
   }
   return 0;
@@ -191,8 +202,17 @@ int macroCB(lefrCallbackType_e c, lefiMacro* macro, lefiUserData ud) {
   BLOCKCLASS* cls = CurrentMacro();
   if (cls == nullptr) return 0;
   if (macro->hasSize()) {
-    cls->w = macro->sizeX();
-    cls->h = macro->sizeY();
+    // A side that is negative or beyond what a floorplan can hold is refused, not floorplanned
+    // (a negative area has no shape, a huge one swamps every coordinate).
+    const double sx = macro->sizeX(), sy = macro->sizeY();
+    if (!(sx >= 0 && sx <= kMaxMacroSide && sy >= 0 && sy <= kMaxMacroSide)) {
+      printf("%s: macro %s: SIZE %g BY %g is outside 0..%.0f microns\n", lef_name.c_str(), macro->name(), sx, sy,
+             kMaxMacroSide);
+      fflush(stdout);
+      exit(1);
+    }
+    cls->w = sx;
+    cls->h = sy;
   }
   if (macro->hasOrigin()) {
     cls->x = macro->originX();
@@ -1014,6 +1034,7 @@ void prtGeometry(lefiGeometries* geometry) {
 
 void ResetLefImport() {
   macro_id = 0;
+  lef_name.clear();
   defaultOut[0] = '\0';
   if (fout != nullptr && fout != stdout) fclose(fout);
   fout = nullptr;

@@ -24,9 +24,13 @@ extern STR_TABLE p_libcelltable;     // macro name -> its BLOCKCLASS ("&LIBCELLS
 
 // Reads the LEF file `inf` into classes on p_blkc_head's class list (last macro first, ids
 // continuing the process-wide macro count). Returns 0, or 1 when the LEF writer cannot be set
-// up on the echo stream. A missing file ends the run with status 1; a reader failure is
-// reported on standard error and the classes built so far stay.
+// up on the echo stream. A missing file or a directory ends the run with status 1; a reader failure is
+// reported on standard error and the classes built so far stay. A macro SIZE outside
+// 0..2147483647 microns ends the run with status 1 after one line naming the file and macro.
 int InputLef(char* inf, BLOCKCLASS* p_blkc_head);
+
+// The name of the LEF file read last ("" before any), for messages of the DEF import.
+const char* LefInputName();
 
 // Class code of a LEF CLASS text: its first word PAD 4, COVER 5, RING 6, BLOCK 8, ENDCAP 9,
 // CORE 7; -1 for anything else (the code is then left unchanged).

@@ -83,6 +83,22 @@ void SetCoreBox(BLOCK* design, BLOCKCLASS* dc, BLOCK* pad_cells) {
   dc->h = maxy - miny;
 }
 
+// The chip outline must have a positive, finite width and height: a die of no width or height,
+// or a pad ring whose cells leave no box between their inner edges (pad cells on one or
+// two sides only), ends the run naming the DEF file.
+void CheckOutline(const BLOCKCLASS* dc, const char* deffile, int pad_cells) {
+  if (dc->w > 0 && dc->h > 0 && std::isfinite(dc->w) && std::isfinite(dc->h)) return;
+  if (pad_cells > 0)
+    printf("%s: the chip outline, the core box inside the %d pad cells, is %g x %g microns; it needs a positive "
+           "width and height.\n",
+           deffile, pad_cells, dc->w, dc->h);
+  else
+    printf("%s: the chip outline, the die (DIEAREA), is %g x %g microns; it needs a positive width and height.\n",
+           deffile, dc->w, dc->h);
+  fflush(stdout);
+  exit(1);
+}
+
 }  // namespace
 
 int InputDataFromLefDef(char* inf, char* deffile, char* parfile, BLOCKCLASS* p_blkc_head, BLOCK* p_blk_head,
@@ -119,6 +135,9 @@ int InputDataFromLefDef(char* inf, char* deffile, char* parfile, BLOCKCLASS* p_b
   for (const BLOCK* b = p_blk_head->p_blk; b != nullptr; b = b->p_nxt) p_blk_head->area += b->area;
 
   if (*pp_pad_head != nullptr) SetCoreBox(p_blk_head, p_blkc_head, *pp_pad_head);
+  int pad_cells = 0;
+  for (const BLOCK* cell = *pp_pad_head; cell != nullptr; cell = cell->p_nxt) pad_cells++;
+  CheckOutline(p_blkc_head, deffile, pad_cells);
 
   SetExtPinPositions(p_blk_head);
   for (PIN* pad = p_blk_head->p_pin; pad != nullptr; pad = pad->p_nxt) pad->p_blk = p_blk_head;

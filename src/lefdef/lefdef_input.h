@@ -16,8 +16,10 @@
 // Reads the LEF file `inf` and the DEF file `deffile` into the design class p_blkc_head and the
 // design record p_blk_head, clusters the components (by hypergraph partitioning, or by the
 // partition file `parfile` when it is not null), shapes the clusters, derives the core box,
-// places the pads and normalises. Returns 0. A core box of zero half-perimeter (no DIEAREA and
-// no pad cells) ends the run with status 1.
+// places the pads and normalises. Returns 0. A chip outline without a positive width and height
+// (no DIEAREA and no pad cells, a die of no width or height, pad cells that leave no box
+// between their inner edges, as one pad cell alone does) ends the run with status 1 after one
+// line naming the DEF file and the size.
 int InputDataFromLefDef(char* inf, char* deffile, char* parfile, BLOCKCLASS* p_blkc_head, BLOCK* p_blk_head,
                         NORMPARA* p_normp, BLOCK** pp_pad_head, NET** pp_net_head);
 

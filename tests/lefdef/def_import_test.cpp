@@ -149,7 +149,7 @@ TEST(DefImport, UnknownNamesAreReportedAndLeftOut) {
          "NETS 4 ;\n- n1 ( PIN p1 ) ( c1 A ) ( cX A ) ( PIN pX ) ;\n- p2 ;\n- nopin ;\n- n4 ( PIN p1 ) ( c1 Y ) ;\n"
          "END NETS\nEND DESIGN\n");
   EXPECT_EQ(im.out,
-            "Warning: No lib cell:NOPE or hash error! (component c2)\n"
+            "Warning: No lib cell:NOPE or hash error! (component c2 of design.def; no such macro in lib.lef)\n"
             "Warning: No cell:cX or hash error!\n"
             "Warning: No cell:pX or hash error!\n"
             "Warning: No pin nopin or hash error!\n");
@@ -207,6 +207,44 @@ TEST(DefImport, BuiltCountsReplaceDeclaredOnes) {
   EXPECT_EQ(im.comp["c2"]->y_min, 400.0);
 }
 
+// The net count adds the NETS and SPECIALNETS counts: a sum beyond int is refused naming the
+// file, also where the listed nets replace a declared count; a sum at the end of int is taken.
+TEST(DefImport, NetCountBeyondIntEndsTheRun) {
+  fptest::ScratchDir dir;
+  fptest::InDir in(dir.path());
+  auto design = [](const char* nets, const char* snets) {
+    return std::string("DESIGN t ;\nCOMPONENTS 2 ;\n- a INV ;\n- b INV ;\nEND COMPONENTS\nSPECIALNETS ") + snets +
+           " ;\n- VDD ( * VDD ) ;\nEND SPECIALNETS\nNETS " + nets + " ;\n- n ( a A ) ( b A ) ;\nEND NETS\nEND DESIGN\n";
+  };
+  const struct {
+    const char* nets;
+    const char* snets;
+    const char* message;
+  } refused[] = {
+      {"1", "2147483647", "design.def: the NETS and SPECIALNETS sections count 2147483648 nets, more than 2147483647"},
+      {"0", "2147483647",
+       "design.def: NETS declares 0 nets but lists 1(.|\n)*the NETS and SPECIALNETS sections count 2147483648 nets"},
+  };
+  char lefname[] = "lib.lef", defname[] = "design.def";
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.message);
+    lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, design(c.nets, c.snets).c_str());
+    ResetLefImport();
+    ResetDefImport();
+    lefdeftest::DesignRecords r;
+    EXPECT_EXIT_STDOUT(
+        {
+          InputLef(lefname, r.lib);
+          r.design->p_blkc = r.lib;
+          InputDef(defname, r.design);
+        },
+        1, c.message);
+  }
+  Imported im;
+  Import(&im, dir.path(), lefdeftest::kPadLibrary, design("1", "2147483646").c_str());
+  EXPECT_EQ(im.r.design->net_no, 2147483647);
+}
+
 TEST(DefImport, EchoFileIsRewrittenWithProgressLines) {
   fptest::ScratchDir dir;
   fptest::InDir in(dir.path());
@@ -230,6 +268,64 @@ TEST(DefImport, MissingDesignEndsTheRun) {
   BLOCK* d = NewBlk();
   char name[] = "nofile.def";
   EXPECT_EXIT(InputDef(name, d), ::testing::ExitedWithCode(1), "Couldn't open input file 'nofile.def'");
+}
+
+TEST(DefImport, DirectoryAsTheDesignEndsTheRun) {
+  fptest::ScratchDir dir;
+  fptest::InDir in(dir.path());
+  fptest::MakeDir(dir / "design.def");
+  BLOCK* d = NewBlk();
+  char name[] = "design.def";
+  EXPECT_EXIT_STDOUT(InputDef(name, d), 1, "design.def: not a regular file \\(a directory\\)");
+}
+
+// A FIXED component off its die (a wrong or wrapped position) would move the core box and the
+// floorplan off the chip: it is refused naming the component. On the die's edge, on a die away
+// from the origin, and without a DIEAREA a FIXED position is taken.
+TEST(DefImport, FixedComponentOffItsDieEndsTheRun) {
+  fptest::ScratchDir dir;
+  fptest::InDir in(dir.path());
+  auto design = [](const char* die, const char* at) {
+    return std::string("DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\n") + die +
+           "COMPONENTS 2 ;\n- a INV ;\n- f INV + FIXED ( " + at + " ) N ;\nEND COMPONENTS\nEND DESIGN\n";
+  };
+  const char* kDie = "DIEAREA ( 0 0 ) ( 200000 160000 ) ;\n";
+  const struct {
+    const char* at;
+    const char* message;
+  } refused[] = {
+      {"-2147483648 70000",
+       "design.def: component f is FIXED at \\(-2.14748e\\+06, 70\\) microns, outside the die \\(0, 0\\) \\(200, 160\\)"},
+      {"200001 0", "design.def: component f is FIXED at \\(200.001, 0\\) microns, outside the die"},
+      {"0 -1", "design.def: component f is FIXED at \\(0, -0.001\\) microns, outside the die"},
+  };
+  char lefname[] = "lib.lef", defname[] = "design.def";
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.at);
+    lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, design(kDie, c.at).c_str());
+    ResetLefImport();
+    ResetDefImport();
+    lefdeftest::DesignRecords r;
+    EXPECT_EXIT_STDOUT(
+        {
+          InputLef(lefname, r.lib);
+          r.design->p_blkc = r.lib;
+          InputDef(defname, r.design);
+        },
+        1, c.message);
+  }
+  const struct {
+    const char* die;
+    const char* at;
+  } taken[] = {{kDie, "200000 160000"}, {"DIEAREA ( 100000 100000 ) ( 300000 260000 ) ;\n", "300000 100000"},
+               {"", "-2147483648 70000"}};
+  for (const auto& c : taken) {
+    SCOPED_TRACE(c.at);
+    Imported im;
+    Import(&im, dir.path(), lefdeftest::kPadLibrary, design(c.die, c.at).c_str());
+    EXPECT_EQ(im.comp["f"]->fixed, 3);
+    EXPECT_EQ(im.out, "");
+  }
 }
 
 TEST(DefImport, ReaderFailureKeepsWhatWasBuilt) {

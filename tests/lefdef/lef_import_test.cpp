@@ -121,6 +121,47 @@ TEST(LefImport, MissingLibraryEndsTheRun) {
   EXPECT_EXIT(InputLef(name, lib), ::testing::ExitedWithCode(1), "Couldn't open input file 'nofile.lef'");
 }
 
+TEST(LefImport, DirectoryAsTheLibraryEndsTheRun) {
+  fptest::ScratchDir dir;
+  fptest::InDir in(dir.path());
+  fptest::MakeDir(dir / "lib.lef");
+  BLOCKCLASS* lib = NewBlkc();
+  char name[] = "lib.lef";
+  EXPECT_EXIT_STDOUT(InputLef(name, lib), 1, "lib.lef: not a regular file \\(a directory\\)");
+}
+
+// A macro side that is negative (an area without a shape) or beyond the int range of the
+// bookshelf road's sizes (which swamps every coordinate of the floorplan) is refused naming the
+// library and the macro; the ends of the range are taken.
+TEST(LefImport, MacroSizeOutsideItsRangeEndsTheRun) {
+  fptest::ScratchDir dir;
+  fptest::InDir in(dir.path());
+  const struct {
+    const char* size;
+    const char* message;
+  } refused[] = {
+      {"-1 BY 4", "big.lef: macro m: SIZE -1 BY 4 is outside 0\\.\\.2147483647 microns"},
+      {"2 BY -0.5", "big.lef: macro m: SIZE 2 BY -0.5 is outside"},
+      {"2147483648 BY 1", "big.lef: macro m: SIZE 2.14748e\\+09 BY 1 is outside"},
+      {"1 BY 1e308", "big.lef: macro m: SIZE 1 BY 1e\\+308 is outside"},
+  };
+  char name[] = "big.lef";
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.size);
+    fptest::WriteFile(dir / "big.lef", std::string("MACRO m\n  SIZE ") + c.size + " ;\nEND m\nEND LIBRARY\n");
+    ResetLefImport();
+    BLOCKCLASS* lib = NewBlkc();
+    EXPECT_EXIT_STDOUT(InputLef(name, lib), 1, c.message);
+  }
+  fptest::WriteFile(dir / "big.lef", "MACRO m\n  SIZE 0 BY 2147483647 ;\nEND m\nEND LIBRARY\n");
+  ResetLefImport();
+  BLOCKCLASS* lib = NewBlkc();
+  EXPECT_EQ(InputLef(name, lib), 0);
+  ASSERT_EQ(Classes(lib).size(), 1u);
+  EXPECT_EQ(lib->p_blkc->w, 0.0);
+  EXPECT_EQ(lib->p_blkc->h, 2147483647.0);
+}
+
 TEST(LefImport, WithoutAnEchoFileTheLibraryIsStillRead) {
   fptest::ScratchDir dir;
   fptest::InDir in(dir.path());

@@ -1,10 +1,12 @@
 // The real LEF/DEF designs (../shared/data/lefdef; skipped when absent) and whole runs of the
 // program on the LEF/DEF road: printed counts, clustering invariants, legal floorplans.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -296,6 +298,66 @@ TEST(LefDefRun, OneArgumentMoreIsIgnoredAndAMissingFileEndsTheRun) {
   r = fptest::RunFloorplanner(dir.path(), {"lib.lef", "none.def"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("Couldn't open input file 'none.def'"), std::string::npos) << r.out;
+}
+
+// Inputs that cannot be read, values the import refuses and import files that cannot be
+// written end the run with status 1 and a line naming the file.
+TEST(LefDefRun, UnusableInputsAndLostImportFilesEndTheRunNamingTheFile) {
+  auto replace = [](const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = fptest::ReadFile(path);
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    fptest::WriteFile(path, text.replace(at, from.size(), to));
+  };
+  auto link = [](const char* target, const std::string& path) {
+    std::remove(path.c_str());
+    ASSERT_EQ(symlink(target, path.c_str()), 0) << path;
+  };
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> set_up;
+    const char* message;
+  } cases[] = {
+      {"the library a directory",
+       [](const std::string& d) {
+         std::remove((d + "/lib.lef").c_str());
+         fptest::MakeDir(d + "/lib.lef");
+       },
+       "lib.lef: not a regular file (a directory)"},
+      {"the design a directory",
+       [](const std::string& d) {
+         std::remove((d + "/design.def").c_str());
+         fptest::MakeDir(d + "/design.def");
+       },
+       "design.def: not a regular file (a directory)"},
+      {"/dev/zero as the library", [&](const std::string& d) { link("/dev/zero", d + "/lib.lef"); },
+       "ERROR (LEF): lib.lef:1: binary byte 0x00 (not a text file)"},
+      {"/dev/urandom as the design", [&](const std::string& d) { link("/dev/urandom", d + "/design.def"); },
+       "ERROR (DEF): design.def:"},
+      {"a macro SIZE beyond int",
+       [&](const std::string& d) { replace(d + "/lib.lef", "SIZE 2 BY 4", "SIZE 99999999999999999999 BY 4"); },
+       "lib.lef: macro INV: SIZE 1e+20 BY 4 is outside 0..2147483647 microns"},
+      {"a pad cell off the die",
+       [&](const std::string& d) { replace(d + "/design.def", "FIXED ( 0 70000 )", "FIXED ( -2147483648 70000 )"); },
+       "design.def: component padW is FIXED at (-2.14748e+06, 70) microns, outside the die (0, 0) (200, 160)"},
+      {"the echo on a full device", [&](const std::string& d) { link("/dev/full", d + "/list"); },
+       "Error: cannot write list: No space left on device"},
+      {"the partition file on a full device", [&](const std::string& d) { link("/dev/full", d + "/n100.part.10"); },
+       "Error: cannot write n100.part.10: No space left on device"},
+      {"the groups on a full device", [&](const std::string& d) { link("/dev/full", d + "/default.blk"); },
+       "Error: cannot write default.blk: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fptest::ScratchDir dir;
+    lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, lefdeftest::kPadDesign);
+    fptest::PrepareRunDir(dir.path(), "", "", QuickPrm(1, 15, 50).c_str());
+    c.set_up(dir.path());
+    fptest::RunResult r = fptest::RunFloorplanner(dir.path(), {"lib.lef", "design.def"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" *** normally terminated."), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -26,11 +26,16 @@ struct Imported {
   std::string out;
 };
 
-// Imports lib.lef and design.def of dir, with the partition file parts.txt when `parts`.
-void RunImport(Imported* run, const std::string& dir, const char* lef, const char* def, const char* parts) {
+// The import's id counters and tables back at their start, for a test's own import.
+void ResetImport() {
   ResetLefImport();
   ResetDefImport();
   ResetClustering();
+}
+
+// Imports lib.lef and design.def of dir, with the partition file parts.txt when `parts`.
+void RunImport(Imported* run, const std::string& dir, const char* lef, const char* def, const char* parts) {
+  ResetImport();
   setenv("FLOORPLANNER_SEED", "3", 1);
   lefdeftest::WriteFixture(dir, lef, def);
   char lefname[] = "lib.lef", defname[] = "design.def", parname[] = "parts.txt";
@@ -167,38 +172,41 @@ TEST(LefDefInput, WithoutPadCellsTheDieIsTheChip) {
   EXPECT_LE(d->blk_no, 10);
 }
 
-TEST(LefDefInput, OnePadCellGivesANegativeCoreThatStillNormalises) {
-  fptest::ScratchDir dir;
-  fptest::InDir in(dir.path());
-  Imported run;
-  RunImport(&run, dir.path(), lefdeftest::kPadLibrary,
-            "DESIGN t ;\nDIEAREA ( 0 0 ) ( 100 100 ) ;\n"
-            "COMPONENTS 3 ;\n- pc PADIO + FIXED ( 40 0 ) N ;\n- a INV ;\n- b INV ;\nEND COMPONENTS\n"
-            "PINS 1 ;\n- p + NET n1 ;\nEND PINS\n"
-            "NETS 2 ;\n- n1 ( PIN p ) ( pc PAD ) ;\n- n2 ( pc Y ) ( a A ) ( b A ) ;\nEND NETS\nEND DESIGN\n",
-            "3\n0\n0\n0\n");
-  BLOCK* d = run.r.design;
-  // Core from the far corner (50, 20) to the lower-left corner (40, 0): -10 x -20.
-  const double nf1 = 200.0 / -30.0;
-  EXPECT_NEAR(d->x0_min, 50 * nf1, 1e-9);
-  EXPECT_NEAR(d->y0_min, 20 * nf1, 1e-9);
-  EXPECT_NEAR(d->w, -10 * nf1, 1e-9);
-  EXPECT_NEAR(d->h, -20 * nf1, 1e-9);
-  EXPECT_NEAR(run.r.normp->n_f, 1.0, 1e-12);
-}
-
-TEST(LefDefInput, ZeroChipOutlineEndsTheRun) {
-  fptest::ScratchDir dir;
-  fptest::InDir in(dir.path());
-  lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary,
-                           "DESIGN t ;\nCOMPONENTS 2 ;\n- a INV ;\n- b INV ;\nEND COMPONENTS\n"
-                           "NETS 1 ;\n- n ( a A ) ( b A ) ;\nEND NETS\nEND DESIGN\n");
-  fptest::WriteFile(dir / "parts.txt", "2\n0\n1\n");
-  DesignRecords r;
-  char lefname[] = "lib.lef", defname[] = "design.def", parname[] = "parts.txt";
-  EXPECT_EXIT_STDOUT(InputDataFromLefDef(lefname, defname, parname, r.lib, r.design, r.normp, &r.padcells,
-                                         &r.extra_nets),
-                     1, "half-perimeter 0 .*cannot be scaled");
+// A chip outline without a positive width and height is refused naming the DEF file: no die
+// and no pad cells, a die of no height, and one pad cell alone (its core box runs
+// from the cell's far corner (50, 20) back to its lower-left corner (40, 0): -10 x -20).
+TEST(LefDefInput, ChipOutlineWithoutPositiveSidesEndsTheRun) {
+  const char* kTwoCells = "COMPONENTS 2 ;\n- a INV ;\n- b INV ;\nEND COMPONENTS\nNETS 1 ;\n- n ( a A ) ( b A ) ;\nEND NETS\n";
+  const struct {
+    const char* name;
+    std::string def;
+    const char* parts;
+    const char* message;
+  } cases[] = {
+      {"no die", std::string("DESIGN t ;\n") + kTwoCells + "END DESIGN\n", "2\n0\n1\n",
+       "design.def: the chip outline, the die \\(DIEAREA\\), is 0 x 0 microns; it needs a positive width and height"},
+      {"die of no height", std::string("DESIGN t ;\nDIEAREA ( 0 0 ) ( 100 0 ) ;\n") + kTwoCells + "END DESIGN\n",
+       "2\n0\n1\n", "design.def: the chip outline, the die \\(DIEAREA\\), is 100 x 0 microns"},
+      {"one pad cell",
+       "DESIGN t ;\nDIEAREA ( 0 0 ) ( 100 100 ) ;\n"
+       "COMPONENTS 3 ;\n- pc PADIO + FIXED ( 40 0 ) N ;\n- a INV ;\n- b INV ;\nEND COMPONENTS\n"
+       "PINS 1 ;\n- p + NET n1 ;\nEND PINS\n"
+       "NETS 2 ;\n- n1 ( PIN p ) ( pc PAD ) ;\n- n2 ( pc Y ) ( a A ) ( b A ) ;\nEND NETS\nEND DESIGN\n",
+       "3\n0\n0\n0\n", "design.def: the chip outline, the core box inside the 1 pad cells, is -10 x -20 microns"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fptest::ScratchDir dir;
+    fptest::InDir in(dir.path());
+    lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, c.def.c_str());
+    fptest::WriteFile(dir / "parts.txt", c.parts);
+    ResetImport();
+    DesignRecords r;
+    char lefname[] = "lib.lef", defname[] = "design.def", parname[] = "parts.txt";
+    EXPECT_EXIT_STDOUT(InputDataFromLefDef(lefname, defname, parname, r.lib, r.design, r.normp, &r.padcells,
+                                           &r.extra_nets),
+                       1, c.message);
+  }
 }
 
 TEST(LefDefInput, FixedComponentWithoutMacroEndsTheRun) {
@@ -209,6 +217,7 @@ TEST(LefDefInput, FixedComponentWithoutMacroEndsTheRun) {
                            "COMPONENTS 2 ;\n- a INV ;\n- f GONE + FIXED ( 1 1 ) N ;\nEND COMPONENTS\n"
                            "NETS 1 ;\n- n ( a A ) ( f A ) ;\nEND NETS\nEND DESIGN\n");
   fptest::WriteFile(dir / "parts.txt", "2\n0\n0\n");
+  ResetImport();
   DesignRecords r;
   char lefname[] = "lib.lef", defname[] = "design.def", parname[] = "parts.txt";
   EXPECT_EXIT_STDOUT(InputDataFromLefDef(lefname, defname, parname, r.lib, r.design, r.normp, &r.padcells,
