@@ -214,3 +214,15 @@ RANDOM_MUTATIONS = {
     "long-line": long_line,
     "long-name": lambda d, rng: replace_name(d, rng, rng.choice([127, 128, 200, 1100])),
 }
+
+
+def random_mutations(data, rng):
+    """One to three mutations of RANDOM_MUTATIONS drawn in turn (one most often): the new bytes and
+    the names of the steps."""
+    names = sorted(RANDOM_MUTATIONS)
+    steps = []
+    for _ in range(rng.choice([1, 1, 1, 2, 3])):
+        step = rng.choice(names)
+        steps.append(step)
+        data = RANDOM_MUTATIONS[step](data, rng)
+    return data, steps

@@ -41,6 +41,18 @@ void Import(Imported* im, const std::string& dir, const char* lef, const char* d
   for (NET* n = im->r.design->p_inet; n != nullptr; n = n->p_nxt) im->net[n->name] = n;
 }
 
+// Reads lib.lef and design.def as Import does, with the output left on standard output (for
+// death tests of the import's refusals).
+void ImportUncaptured() {
+  ResetLefImport();
+  ResetDefImport();
+  lefdeftest::DesignRecords r;
+  char lefname[] = "lib.lef", defname[] = "design.def";
+  InputLef(lefname, r.lib);
+  r.design->p_blkc = r.lib;
+  InputDef(defname, r.design);
+}
+
 // A net's pin list as "comp.pin" and "PIN:pad", head first.
 std::vector<std::string> Pins(const NET* n) {
   std::vector<std::string> v;
@@ -225,20 +237,10 @@ TEST(DefImport, NetCountBeyondIntEndsTheRun) {
       {"0", "2147483647",
        "design.def: NETS declares 0 nets but lists 1(.|\n)*the NETS and SPECIALNETS sections count 2147483648 nets"},
   };
-  char lefname[] = "lib.lef", defname[] = "design.def";
   for (const auto& c : refused) {
     SCOPED_TRACE(c.message);
     lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, design(c.nets, c.snets).c_str());
-    ResetLefImport();
-    ResetDefImport();
-    lefdeftest::DesignRecords r;
-    EXPECT_EXIT_STDOUT(
-        {
-          InputLef(lefname, r.lib);
-          r.design->p_blkc = r.lib;
-          InputDef(defname, r.design);
-        },
-        1, c.message);
+    EXPECT_EXIT_STDOUT(ImportUncaptured(), 1, c.message);
   }
   Imported im;
   Import(&im, dir.path(), lefdeftest::kPadLibrary, design("1", "2147483646").c_str());
@@ -299,20 +301,10 @@ TEST(DefImport, FixedComponentOffItsDieEndsTheRun) {
       {"200001 0", "design.def: component f is FIXED at \\(200.001, 0\\) microns, outside the die"},
       {"0 -1", "design.def: component f is FIXED at \\(0, -0.001\\) microns, outside the die"},
   };
-  char lefname[] = "lib.lef", defname[] = "design.def";
   for (const auto& c : refused) {
     SCOPED_TRACE(c.at);
     lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, design(kDie, c.at).c_str());
-    ResetLefImport();
-    ResetDefImport();
-    lefdeftest::DesignRecords r;
-    EXPECT_EXIT_STDOUT(
-        {
-          InputLef(lefname, r.lib);
-          r.design->p_blkc = r.lib;
-          InputDef(defname, r.design);
-        },
-        1, c.message);
+    EXPECT_EXIT_STDOUT(ImportUncaptured(), 1, c.message);
   }
   const struct {
     const char* die;

@@ -54,13 +54,6 @@ def cases(ctx):
             for length in (1023, 1024, 5000):
                 yield case("line-%d" % length, fuzzlib.long_line(base, ctx.rng("%s/%s/line" % (circuit, cls)), length))
             yield case("nul", fuzzlib.insert_byte(base, ctx.rng("%s/%s/nul" % (circuit, cls))))
-            names = sorted(fuzzlib.RANDOM_MUTATIONS)
             for k in range(RANDOM):
-                rng = ctx.rng("%s/%s/random/%d" % (circuit, cls, k))
-                data = base
-                steps = []
-                for _ in range(rng.choice([1, 1, 1, 2, 3])):
-                    m = rng.choice(names)
-                    steps.append(m)
-                    data = fuzzlib.RANDOM_MUTATIONS[m](data, rng)
+                data, steps = fuzzlib.random_mutations(base, ctx.rng("%s/%s/random/%d" % (circuit, cls, k)))
                 yield case("random-%d-%s" % (k, "+".join(steps)), data)

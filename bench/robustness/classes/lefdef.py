@@ -263,15 +263,8 @@ def mutations(ctx, design, kind, data, other):
     yield "nul", fuzzlib.insert_byte(data, ctx.rng("lefdef/%s/%s/nul" % (design, kind)))
     yield "byte-ff", fuzzlib.insert_byte(data, ctx.rng("lefdef/%s/%s/ff" % (design, kind)), b"\xff")
     yield "unterminated-quote", fuzzlib.insert_byte(data, ctx.rng("lefdef/%s/%s/quote" % (design, kind)), b' "')
-    names = sorted(fuzzlib.RANDOM_MUTATIONS)
     for k in range(RANDOM):
-        rng = ctx.rng("lefdef/%s/%s/random/%d" % (design, kind, k))
-        m = data
-        steps = []
-        for _ in range(rng.choice([1, 1, 1, 2, 3])):
-            step = rng.choice(names)
-            steps.append(step)
-            m = fuzzlib.RANDOM_MUTATIONS[step](m, rng)
+        m, steps = fuzzlib.random_mutations(data, ctx.rng("lefdef/%s/%s/random/%d" % (design, kind, k)))
         yield "random-%d-%s" % (k, "+".join(steps)), m
 
 
