@@ -150,7 +150,8 @@ int CountStr(const char* s) {
 }
 
 char* CopyName(const char* s, const char* failure) {
-  char* c = CallocOrExit<char>(static_cast<size_t>(CountStr(s)), failure);
+  if (s == nullptr) s = "";  // the readers' accessors give null for an absent name
+  char* c = CallocOrExit<char>(strlen(s) + 1, failure);
   strcpy(c, s);
   return c;
 }

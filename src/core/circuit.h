@@ -133,8 +133,8 @@ T* CallocOrExit(size_t count, const char* failure) {
   return static_cast<T*>(CallocOrExit(count, sizeof(T), failure));
 }
 
-// A copy of the name s in CountStr(s) bytes, as the readers keep names; a failed allocation
-// prints `failure` and ends the run with status 1.
+// A copy of the name s in CountStr(s) bytes, as the readers keep names (a null name is copied
+// as the empty one); a failed allocation prints `failure` and ends the run with status 1.
 char* CopyName(const char* s, const char* failure);
 // A new list node for pin pushed at the head of the net's pin list (the net's degree d is left
 // as it is); a failed allocation prints `failure` and ends the run with status 1.
