@@ -30,6 +30,7 @@
 #include "floorplan/objective.h"
 #include "floorplan/search.h"
 #include "floorplan/select.h"
+#include "floorplan/selection_arrays.h"
 #include "floorplan/sequence.h"
 
 namespace {
@@ -46,8 +47,7 @@ struct Circuit {
   InsPtCands* ip = nullptr;
   BLOCK* work = nullptr;
   std::vector<BLOCK*> tiers;
-  std::vector<double> sb, sr, lh, lv;
-  std::vector<int> mh, mv, nt;
+  movetest::SelectionArrays sel;
   bool ok = false;
 };
 
@@ -90,20 +90,7 @@ bool SetUp(Circuit& c) {
     if (ok) {
       c.tiers = {NewBlk(), NewBlk()};
       tiera = c.tiers.data();
-      c.sb.assign(n + 2, 0);
-      c.sr.assign(n + 2, 0);
-      c.mh.assign(n + 1, 0);
-      c.mv.assign(n + 1, 0);
-      c.nt.assign(ntmax + 1, 0);
-      c.lh.assign(ntmax + 1, 0);
-      c.lv.assign(ntmax + 1, 0);
-      ldstb_sav = c.sb.data();
-      ldstr_sav = c.sr.data();
-      ndmodfl_h = c.mh.data();
-      ndmodfl_v = c.mv.data();
-      ntmodfl = c.nt.data();
-      ntlna_h = c.lh.data();
-      ntlna_v = c.lv.data();
+      c.sel.Attach(n, ntmax);
       InitDataForMultiTiers(blka, pada, c.q, &c.np, &c.prm);
       inter_layer_vias = CountInterLayerVias(c.design->p_inet, c.q, tier_no, la_sv_num);
       CountNetBlockAreaForEachLayer(c.design, c.q, tier_no, la_net_area);

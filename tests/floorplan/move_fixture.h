@@ -24,6 +24,7 @@
 #include "floorplan/objective.h"
 #include "floorplan/search.h"
 #include "floorplan/select.h"
+#include "floorplan/selection_arrays.h"
 #include "floorplan/seq_fixture.h"
 #include "floorplan/sequence.h"
 
@@ -44,29 +45,6 @@ struct WorldSpec {
   unsigned seed = 1;
   double outline = 0.6;  // outline side as a fraction of the side that fits the block area
   bool repeats = false;  // nets may reach a block through several pins
-};
-
-// The selection's work arrays, sized as the run driver sizes them for n blocks and `nets` nets,
-// and hooked into the process-wide pointers.
-struct SelectionArrays {
-  void Attach(int n, int nets) {
-    sav_b.assign(n + 2, 0.0);
-    sav_r.assign(n + 2, 0.0);
-    mod_h.assign(n + 1, 0);
-    mod_v.assign(n + 1, 0);
-    ntmod.assign(nets + 1, 0);
-    lna_h.assign(nets + 1, 0.0);
-    lna_v.assign(nets + 1, 0.0);
-    ldstb_sav = sav_b.data();
-    ldstr_sav = sav_r.data();
-    ndmodfl_h = mod_h.data();
-    ndmodfl_v = mod_v.data();
-    ntmodfl = ntmod.data();
-    ntlna_h = lna_h.data();
-    ntlna_v = lna_v.data();
-  }
-  std::vector<double> sav_b, sav_r, lna_h, lna_v;
-  std::vector<int> mod_h, mod_v, ntmod;
 };
 
 class MoveWorld {
