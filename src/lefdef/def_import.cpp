@@ -977,6 +977,7 @@ void EchoObject(defrCallbackType_e c, void* cl) {
       // The macro-through line has a third place that no value fills: it is left empty.
       if (t->hasMacroThru()) EchoPrintf("- MACRO %s THRUPIN %s %s ", t->macroName(), t->fromPin(), "");
       EchoPrintf(";\n");
+      CountDown(nullptr);  // counted like every row; the section has no END line
       break;
     }
     case defrPartitionCbkType: {

@@ -127,6 +127,67 @@ TEST(Echo, SectionEndsFollowTheAnnouncedCounts) {
             "ERROR: found error: e\nWARNING: found error: w\n");
 }
 
+// Every row of a section counts the objects left down, TIMING DISABLES included (the one section
+// without an END line): after as many rows as announced none are left, and a section that
+// follows starts from its own count.
+TEST(Echo, EveryRowCountsItsSectionDown) {
+  defiVia via;
+  defiRegion region;
+  defiScanchain chain;
+  defiIOTiming timing;
+  defiFPC fpc;
+  defiTimingDisable disable;
+  defiPartition partition;
+  defiPinProp pin_prop;
+  defiBlockage blockage;
+  defiSlot slot;
+  defiFill fill;
+  const struct {
+    const char* section;
+    defrCallbackType_e start, row;
+    void* object;
+    const char* end_line;  // "" for a section without one
+  } cases[] = {
+      {"VIAS", defrViaStartCbkType, defrViaCbkType, &via, "END VIAS\n"},
+      {"REGIONS", defrRegionStartCbkType, defrRegionCbkType, &region, "END REGIONS\n"},
+      {"SCANCHAINS", defrScanchainsStartCbkType, defrScanchainCbkType, &chain, "END SCANCHAINS\n"},
+      {"IOTIMINGS", defrIOTimingsStartCbkType, defrIOTimingCbkType, &timing, "END IOTIMINGS\n"},
+      {"FLOORPLANCONSTRAINTS", defrFPCStartCbkType, defrFPCCbkType, &fpc, "END FLOORPLANCONSTRAINTS\n"},
+      {"TIMINGDISABLES", defrTimingDisablesStartCbkType, defrTimingDisableCbkType, &disable, ""},
+      {"PARTITIONS", defrPartitionsStartCbkType, defrPartitionCbkType, &partition, "END PARTITIONS\n"},
+      {"PINPROPERTIES", defrPinPropStartCbkType, defrPinPropCbkType, &pin_prop, "END PINPROPERTIES\n"},
+      {"BLOCKAGES", defrBlockageStartCbkType, defrBlockageCbkType, &blockage, "END BLOCKAGES\n"},
+      {"SLOTS", defrSlotStartCbkType, defrSlotCbkType, &slot, "END SLOTS\n"},
+      {"FILLS", defrFillStartCbkType, defrFillCbkType, &fill, "END FILLS\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.section);
+    ResetDefImport();
+    BLOCK design{};
+    p_design = &design;
+    fout = tmpfile();
+    cs(k.start, 2, &design);
+    cls(k.row, k.object, &design);
+    EXPECT_EQ(numObjs, 1);
+    cls(k.row, k.object, &design);
+    EXPECT_EQ(numObjs, 0);
+    long at_second = ftell(fout);
+    cs(defrViaStartCbkType, 1, &design);  // the next section ends after its one row
+    cls(defrViaCbkType, &via, &design);
+    rewind(fout);
+    std::string got;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fout)) > 0) got.append(buf, n);
+    fclose(fout);
+    fout = nullptr;
+    p_design = nullptr;
+    const std::string first = got.substr(0, static_cast<size_t>(at_second));
+    EXPECT_EQ(first.size() - first.rfind(k.end_line), std::string(k.end_line).size()) << first;
+    EXPECT_EQ(got.substr(got.size() - 9), "END VIAS\n") << got;
+  }
+}
+
 TEST(Echo, SpecialNetsAreBuiltOnlyWhenCalled) {
   ResetDefImport();
   BLOCK design{};
