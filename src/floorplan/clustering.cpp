@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/limits.h"
 #include "core/pins.h"
 #include "core/random.h"
 #include "floorplan/partition.h"
@@ -20,6 +21,9 @@ double sub_ar = 1.0;
 namespace {
 
 int nl_calls = 0;  // calls of OutputNetList
+
+// The most parts a partition file may name (labels 0..kMaxParts-1).
+constexpr int kMaxParts = FP_MAX_BLOCKS;
 
 [[noreturn]] void Fail(const std::string& msg) {
   DclError(msg.c_str());
@@ -162,10 +166,17 @@ void ReadPartition(BLOCK* p_design, char* par, BLOCK** pp_pad_head, NET** pp_net
   int m = 0;
   for (int i = 0; i < n; i++) {
     int v = ReadPartNumber(fp, par, i + 2);
-    if (v < 0 || v >= n) {
+    const std::string where = std::string(par) + ":" + std::to_string(i + 2) + ": part number " + std::to_string(v);
+    if (v < 0) {
       fclose(fp);
-      Fail(std::string(par) + ":" + std::to_string(i + 2) + ": part number " + std::to_string(v) + " outside 0.." +
-           std::to_string(n - 1));
+      Fail(where + " is negative");
+    }
+    // Every part may become a cluster block: the parts are bounded by the block capacity, which
+    // also bounds the cluster table that Grouping allocates for them.
+    if (v >= kMaxParts) {
+      fclose(fp);
+      Fail(where + " is beyond the largest part " + std::to_string(kMaxParts - 1) + " (at most " +
+           std::to_string(kMaxParts) + " parts, the block capacity)");
     }
     part[i] = v;
     if (v > m) m = v;

@@ -37,7 +37,9 @@ extern double sub_ar;
 void Partition(BLOCK* p_design, int num_of_parts, BLOCK** pp_pad_head, NET** pp_net_head);
 
 // The same with the parts read from the file `par`: a count (blk_no or blk_no + pin_no), then one
-// part number per line; the parts are copied to "par.diff". Only the first blk_no are used.
+// part number per line; the parts are copied to "par.diff". Only the first blk_no are used. A
+// part number is any label 0..FP_MAX_BLOCKS-1 (the block capacity); the largest one read, m,
+// gives m + 1 parts, of which those without members make no cluster.
 void ReadPartition(BLOCK* p_design, char* par, BLOCK** pp_pad_head, NET** pp_net_head);
 
 // A pad cell: a fixed component of the LEF class PAD (class type 4), never a cluster member.

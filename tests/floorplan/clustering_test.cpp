@@ -217,6 +217,33 @@ TEST_F(GroupingFixture, PartitionFileWithPadEntriesIsReadAndCopied) {
   EXPECT_STREQ(d.design->p_blk->p_blk->name, "c5");
 }
 
+// Any label up to the block capacity names a part, however many components there are: the
+// largest label m gives m + 1 parts, and only the parts with members become clusters.
+TEST_F(GroupingFixture, PartitionFileLabelsBeyondTheComponentCountMakeTheirParts) {
+  std::map<std::string, int> labels = part_of;
+  labels["c5"] = labels["c6"] = 3299;  // the largest label allowed
+  labels["c3"] = 12;                   // beyond the 9 components
+  std::vector<int> part = d.Parts(labels);
+  std::string text = std::to_string(part.size()) + "\n";
+  for (int v : part) text += std::to_string(v) + "\n";
+  fptest::WriteFile(dir / "parts.txt", text);
+  BLOCK* pads = nullptr;
+  NET* old = nullptr;
+  char name[] = "parts.txt";
+  testing::internal::CaptureStdout();
+  ReadPartition(d.design, name, &pads, &old);
+  testing::internal::GetCapturedStdout();
+  // Highest part first: 3299 (c5, c6), 12 (c3), 2 (c4), 0 (c1, c2), then the fixed f1.
+  std::vector<std::vector<std::string>> members;
+  for (BLOCK* c = d.design->p_blk; c != nullptr; c = c->p_nxt) {
+    members.emplace_back();
+    for (BLOCK* m = c->p_blk; m != nullptr; m = m->p_nxt) members.back().push_back(m->name);
+  }
+  EXPECT_EQ(members, (std::vector<std::vector<std::string>>{{"c5", "c6"}, {"c3"}, {"c4"}, {"c1", "c2"}, {"f1"}}));
+  EXPECT_EQ(d.design->blk_no, 5);
+  EXPECT_EQ(fptest::ReadFile(dir / "par.diff"), text);
+}
+
 TEST_F(GroupingFixture, BadPartitionFilesEndTheRun) {
   const int n = d.design->blk_no;
   struct Case {
@@ -225,8 +252,10 @@ TEST_F(GroupingFixture, BadPartitionFilesEndTheRun) {
       {"5\n", "Vertice Number was not setup properly!"},
       {std::to_string(n) + "\n0\n0\n", "parts.txt:4: expected a part number"},
       {std::to_string(n) + "\n0\n0\nx\n", "parts.txt:4: expected a part number"},
-      {std::to_string(n) + "\n0\n" + std::to_string(n) + "\n", "parts.txt:3: part number 9 outside 0..8"},
-      {std::to_string(n) + "\n-1\n", "parts.txt:2: part number -1 outside 0..8"},
+      {std::to_string(n) + "\n0\n3300\n",
+       "parts.txt:3: part number 3300 is beyond the largest part 3299 \\(at most 3300 parts, the block capacity\\)"},
+      {std::to_string(n) + "\n0\n2147483647\n", "parts.txt:3: part number 2147483647 is beyond the largest part 3299"},
+      {std::to_string(n) + "\n-1\n", "parts.txt:2: part number -1 is negative"},
   };
   for (const Case& c : cases) {
     fptest::WriteFile(dir / "parts.txt", c.text);
