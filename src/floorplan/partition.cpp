@@ -63,15 +63,16 @@ HYPERGRAPH* CreateHyperGraph(const BLOCK* p_design) {
   HYPERGRAPH* hg = CallocOrExit<HYPERGRAPH>(1, "Failed to allocate memory!");
   const int blk_no = p_design->blk_no < 0 ? 0 : p_design->blk_no;
 
-  // The arrays are sized from the nets and pins actually listed as well as from the counts the
-  // design record and the nets declare, whichever is larger.
+  // The arrays are sized from the nets and pins actually listed (a net's declared degree
+  // included). The design's net count sizes nothing: on the LEF/DEF road it also counts the
+  // special nets, which have no records.
   long long nets = 0, degree_sum = 0, listed_pins = 0;
   for (const NET* net = p_design->p_inet; net != nullptr; net = net->p_nxt) {
     nets++;
     if (net->d > 0) degree_sum += net->d;
     for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) listed_pins++;
   }
-  long long edge_slots = (p_design->net_no > nets ? p_design->net_no : nets) + 1;
+  long long edge_slots = nets + 1;
   long long list_len = degree_sum > listed_pins ? degree_sum : listed_pins;
   if (list_len >= INT_MAX || edge_slots >= INT_MAX) {
     printf("Hypergraph: the design has too many pins (%lld) for the partitioner\n", list_len);

@@ -3,6 +3,7 @@
 #include "lefdef/lefdef_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -223,6 +224,31 @@ TEST(LefDefInput, FixedComponentWithoutMacroEndsTheRun) {
   EXPECT_EXIT_STDOUT(InputDataFromLefDef(lefname, defname, parname, r.lib, r.design, r.normp, &r.padcells,
                                          &r.extra_nets),
                      1, "No lib cell:GONE or hash error!(.|\n)*Fixed block has no block class!");
+}
+
+// The SPECIALNETS count is added to the net count and sizes nothing: two billion declared special
+// nets are imported and partitioned within 1 GB of address space (the hypergraph once took
+// arrays for every counted net).
+TEST(LefDefInput, SpecialNetsAreCountedWithoutRoomForThem) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+  fptest::ScratchDir dir;
+  fptest::InDir in(dir.path());
+  std::string def = lefdeftest::kPadDesign;
+  def.replace(def.find("END DESIGN"), 10, "SPECIALNETS 2000000000 ;\nEND SPECIALNETS\nEND DESIGN");
+  auto import_in_1gb = [&] {
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 1L << 30;
+    setrlimit(RLIMIT_AS, &limit);
+    Imported run;
+    RunImport(&run, dir.path(), lefdeftest::kPadLibrary, def.c_str(), nullptr);
+    printf("%s", run.out.c_str());
+    fflush(stdout);
+    exit(0);
+  };
+  EXPECT_EXIT_STDOUT(import_in_1gb(), 0, "Number of Nets: 2000000012\n(.|\n)*Partitioning done");
+#endif
 }
 
 TEST(LefDefInput, NormalizeScalesAWholeDesign) {
