@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     InputLefDefDesign(argc, argv, p_design_lib, p_design, p_normp, &p_padcells, &p_extra_nets);
   }
 
-  // 5-7. Index arrays.
+  // 5-7. Index arrays, for a design within the optimiser's capacities.
+  CheckDesignLimits(p_design);
   BuildIndexArrays(p_design);
   int n = p_design->blk_no;
 
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
   // 9. The parameter file.
   char prm_name[] = "fl.prm";
   InputPrm(prm_name, p_param, n);
-  CheckRunLimits(p_design, p_param);
+  CheckRunLimits(p_param);
 
   // 10. Circuit counts.
   printf(" Cell = %d, ExtCells = %d, Nets = %d\n\n", n, p_design->pin_no, ntmax0);

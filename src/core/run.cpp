@@ -142,7 +142,7 @@ void CheckAreaWeights(const FPPARAMETERS* p) {
 
 }  // namespace
 
-void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param) {
+void CheckDesignLimits(const BLOCK* p_design) {
   int n = p_design->blk_no;
   int p = p_design->pin_no;
   if (n < 1) {
@@ -157,6 +157,9 @@ void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param) {
     printf("The design has %d blocks and pads; the limit is %d.\n", n + p, FP_MAX_NODES);
     exit(1);
   }
+}
+
+void CheckRunLimits(FPPARAMETERS* p_param) {
   if (p_param->tier_no < 1 || p_param->tier_no > FP_MAX_TIERS) {
     printf("fl.prm: layers %d is outside 1..%d tiers.\n", p_param->tier_no, FP_MAX_TIERS);
     exit(1);

@@ -27,9 +27,14 @@ void BuildIndexArrays(BLOCK* p_design);
 // giveup, depthmax and movenode_lmt from the block count n.
 void SetSearchDefaults(FPPARAMETERS* p_param, int n);
 
-// The optimiser's capacities (blocks, blocks and pads, tiers) and the area weights, whose
-// overrides must stay ints. Ends the run when exceeded.
-void CheckRunLimits(BLOCK* p_design, FPPARAMETERS* p_param);
+// The design's block count against the optimiser's capacities (at least one block, at most the
+// blocks and the blocks and pads it holds). Ends the run when outside them; checked before
+// anything is sized or derived from the count.
+void CheckDesignLimits(const BLOCK* p_design);
+
+// The tier count and the area weights of the parameters, whose overrides must stay ints. Ends
+// the run when exceeded.
+void CheckRunLimits(FPPARAMETERS* p_param);
 
 // The parameter overrides of the optimisation pass (area and wire weights, d_mult,
 // search levels, group-net weights), on weights that CheckRunLimits has accepted.

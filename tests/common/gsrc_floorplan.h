@@ -47,11 +47,12 @@ inline BLOCK* FloorplanInProcess(unsigned long seed, FPPARAMETERS* prm, NORMPARA
   {
     QuietStdout quiet;
     InputGSRCFiles(infile, lib, design, np, prm);
+    CheckDesignLimits(design);
     BuildIndexArrays(design);
     SetSearchDefaults(prm, design->blk_no);
     char prm_name[] = "fl.prm";
     InputPrm(prm_name, prm, design->blk_no);
-    CheckRunLimits(design, prm);
+    CheckRunLimits(prm);
     SetPinListForBlocks(design);
     SetPinPositions(design, prm);
     RunFloorplan(design, lib, np, prm, nullptr);

@@ -289,6 +289,32 @@ TEST(LefDefRun, PadCellsReachThePictureOfOneTier) {
     EXPECT_NE(pic.find(line), std::string::npos) << line;
 }
 
+// A design without components is refused before anything is derived from its block count (the
+// search defaults divide by a root of it) and before the parameter file is read.
+TEST(LefDefRun, DesignWithoutComponentsIsRefusedFirst) {
+  const char* def = R"(VERSION 5.5 ;
+DESIGN empty ;
+UNITS DISTANCE MICRONS 1000 ;
+DIEAREA ( 0 0 ) ( 200000 160000 ) ;
+PINS 1 ;
+- inW + NET inW + DIRECTION INPUT + FIXED ( 0 75000 ) N ;
+END PINS
+NETS 1 ;
+- inW ( PIN inW ) ;
+END NETS
+END DESIGN
+)";
+  fptest::ScratchDir dir;
+  lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, def);
+  fptest::RunResult r = RunDesign(dir, dir / "lib.lef", dir / "design.def", 2, 50);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Number of Components: 0\n"), std::string::npos) << r.out;
+  const std::string refusal = "The design has no blocks.\n";
+  ASSERT_GE(r.out.size(), refusal.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - refusal.size()), refusal) << r.out;
+  EXPECT_EQ(r.out.find("( layers"), std::string::npos) << "fl.prm read before the refusal: " << r.out;
+}
+
 TEST(LefDefRun, OneArgumentMoreIsIgnoredAndAMissingFileEndsTheRun) {
   fptest::ScratchDir dir;
   lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, lefdeftest::kPadDesign);
