@@ -1,5 +1,6 @@
 // The parameter record's defaults, the reader of the keyword file "fl.prm", and the
 // floorplan and result writers.
+#include <cctype>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -256,6 +257,36 @@ std::string ReadPrmText(FILE* fp, const char* inprm) {
   return text;
 }
 
+// The value after a keyword: the next word of non-blank characters (empty at the end of the file).
+std::string ReadPrmValue(FILE* fp) {
+  Skip(fp);
+  std::string text;
+  int c;
+  while ((c = getc(fp)) != EOF && !isspace(c)) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+enum PrmValue { kValueOk, kValueMissing, kValueNotInteger, kValueOutOfRange };
+
+// A value is a whole integer: an optional sign and decimal digits, nothing else.
+PrmValue ParsePrmValue(const std::string& text, int* v) {
+  if (text.empty()) return kValueMissing;
+  size_t i = 0;
+  const bool neg = text[0] == '-';
+  if (text[0] == '-' || text[0] == '+') i = 1;
+  if (i == text.size()) return kValueNotInteger;
+  long long x = 0;
+  bool too_big = false;
+  for (; i < text.size(); i++) {
+    if (!isdigit(static_cast<unsigned char>(text[i]))) return kValueNotInteger;
+    if (x <= INT_MAX) x = x * 10 + (text[i] - '0');  // stops growing once beyond int
+    if (x > (neg ? -static_cast<long long>(INT_MIN) : INT_MAX)) too_big = true;
+  }
+  if (too_big) return kValueOutOfRange;
+  *v = static_cast<int>(neg ? -x : x);
+  return kValueOk;
+}
+
 }  // namespace
 
 int InputPrm(char* inprm, FPPARAMETERS* p_param, int ndmax) {
@@ -285,11 +316,22 @@ int InputPrm(char* inprm, FPPARAMETERS* p_param, int ndmax) {
     // Read the word with one spare character so that an over-long word is recognised.
     char longword[kPrmWordSize + 1];
     GetString(fp, longword, kPrmWordSize + 1);
-    bool out_of_range = false;
-    int v = GetInt(fp, &out_of_range);
-    if (out_of_range) {
-      printf("%s: the value of %.40s does not fit in an int\n", inprm, longword);
-      exit(1);
+    // "end" stops the reading whatever follows it.
+    if (Strcmp(longword, "end")) break;
+    const std::string text = ReadPrmValue(fp);
+    int v = 0;
+    switch (ParsePrmValue(text, &v)) {
+      case kValueOk:
+        break;
+      case kValueMissing:
+        printf("%s: %.40s has no value; a whole integer must follow it\n", inprm, longword);
+        exit(1);
+      case kValueNotInteger:
+        printf("%s: the value of %.40s is \"%.40s\", not a whole integer\n", inprm, longword, text.c_str());
+        exit(1);
+      case kValueOutOfRange:
+        printf("%s: the value of %.40s does not fit in an int\n", inprm, longword);
+        exit(1);
     }
     if (strlen(longword) > kPrmWordSize - 1) {
       printf("%s: keyword \"%.20s...\" is longer than %d characters; ignored\n", inprm, longword,
@@ -297,10 +339,7 @@ int InputPrm(char* inprm, FPPARAMETERS* p_param, int ndmax) {
       continue;
     }
     strcpy(word, longword);
-    if (!SetPrmField(p_param, word, v, ndmax, inprm)) {
-      if (Strcmp(word, "end")) break;
-      printf(" %s ?", word);
-    }
+    if (!SetPrmField(p_param, word, v, ndmax, inprm)) printf(" %s ?", word);
     printf("( %-10s: %4d)", word, v);
     if (++echoed % 4 == 0) printf("\n");
   }

@@ -75,6 +75,13 @@ TEST(InputRobustness, EveryFaultEndsInTimeWithItsStatusAndMessage) {
        "n100.nets: line 7: a pin offset is not a finite number"},
       {"a parameter beyond int", "n10", Nothing, "layers 99999999999\n", "", 1,
        "fl.prm: the value of layers does not fit in an int"},
+      // A value that is not a whole integer is refused, never read as its prefix or as 0.
+      {"a parameter value with a letter O for a zero", "n10", Nothing, "signalvia_gridx 2O\n", "", 1,
+       "fl.prm: the value of signalvia_gridx is \"2O\", not a whole integer"},
+      {"a parameter value with a letter inside", "n10", Nothing, "iterations 7x00\n", "", 1,
+       "fl.prm: the value of iterations is \"7x00\", not a whole integer"},
+      {"a parameter value that is a word", "n10", Nothing, "sparearea abc\n", "", 1,
+       "fl.prm: the value of sparearea is \"abc\", not a whole integer"},
       {"a percentage of the block count beyond int", "n200", Nothing, "giveup 2147483647\n", "", 1,
        "fl.prm: giveup 2147483647% of 200 blocks does not fit in an int"},
       // The optimisation overrides scale the area weights; a product beyond int is refused.

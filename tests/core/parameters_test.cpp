@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -89,8 +90,10 @@ TEST(InputPrm, ReadsKeywordPairsUpToEnd) {
       {"comment ends a line, CRLF, end stops", "layers 3 * rotate 0\r\nipcand 7\r\nend 0\r\nipcand 9\r\n",
        PrmCase::kExact, "( layers    :    3)( ipcand    :    7)\n",
        {{layers, 3}, {&FPPARAMETERS::rotate, 1}, {&FPPARAMETERS::ipcand_lmt, 7}}},
-      {"last value wins, a missing number reads 0", "ipcand 4 ipcand 6 rotate\nlayers 3", PrmCase::kUnchecked, "",
-       {{&FPPARAMETERS::ipcand_lmt, 6}, {&FPPARAMETERS::rotate, 0}, {layers, 3}}},
+      {"last value wins, a value on the next line, signs", "ipcand 4 ipcand 6 rotate\n+0\nlayers 3 trace -2",
+       PrmCase::kUnchecked, "",
+       {{&FPPARAMETERS::ipcand_lmt, 6}, {&FPPARAMETERS::rotate, 0}, {layers, 3}, {&FPPARAMETERS::trace, -2}}},
+      {"end stops whatever follows it", "layers 3 end abc", PrmCase::kExact, "( layers    :    3)\n", {{layers, 3}}},
       {"end as the last word", "layers 5 end", PrmCase::kExact, "( layers    :    5)\n", {{layers, 5}}},
       {"overlong word ignored", std::string(150, 'k') + " 3 layers 4", PrmCase::kContains,
        "longer than 99 characters", {{layers, 4}}},
@@ -146,6 +149,39 @@ TEST(InputPrm, ScalesEachKeyword) {
     else
       EXPECT_EQ(p.*(c.ifield), static_cast<int>(c.expect)) << c.text;
   }
+}
+
+// A value that is not a whole integer (optional sign, digits) ends the run naming the keyword
+// and the text; it is never read as its numeric prefix or as 0.
+TEST(InputPrmDeathTest, ValueThatIsNotAWholeIntegerIsRefused) {
+  const struct {
+    const char* content;
+    const char* message;
+  } cases[] = {
+      {"signalvia_gridx 2O", "the value of signalvia_gridx is \"2O\", not a whole integer"},
+      {"layers 2\niterations 7x00\nend", "the value of iterations is \"7x00\", not a whole integer"},
+      {"sparearea abc", "the value of sparearea is \"abc\", not a whole integer"},
+      {"rotate\nlayers 3", "the value of rotate is \"layers\", not a whole integer"},
+      {"trace 1.5", "the value of trace is \"1.5\", not a whole integer"},
+      {"Ngs -", "the value of Ngs is \"-\", not a whole integer"},
+      {"layers +-2", "the value of layers is \"\\+-2\", not a whole integer"},
+      {"layers 2*comment", "the value of layers is \"2\\*comment\", not a whole integer"},
+      {"unknown_word 3e2", "the value of unknown_word is \"3e2\", not a whole integer"},
+      {"layers 2 ipcand", "ipcand has no value; a whole integer must follow it"},
+      {"layers 2147483648", "the value of layers does not fit in an int"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    ScratchDir dir;
+    std::string path = dir / "fl.prm";
+    WriteFile(path, c.content);
+    FPPARAMETERS p = Defaults();
+    EXPECT_EXIT_STDOUT(InputPrm(&path[0], &p, 100), 1, c.message);
+  }
+  FPPARAMETERS p = Defaults();
+  ReadPrm("layers -2147483648 ipcand 0002998", &p);
+  EXPECT_EQ(p.tier_no, INT_MIN);
+  EXPECT_EQ(p.ipcand_lmt, 2998);
 }
 
 TEST(InputPrmDeathTest, MissingFileEndsTheRunWithStatus1) {
