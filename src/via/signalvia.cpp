@@ -81,6 +81,24 @@ void CheckGridCount(double count, const char* keyword, double size, const char* 
   exit(1);
 }
 
+// Cells of one tier's grid (500 x 500): each cell is a record of its own, allocated one by one,
+// so the product of the two counts bounds the grid's memory.
+const double kMaxGridCells = 250000.0;
+
+// A grid of more cells per tier than kMaxGridCells ends the run naming the keywords that size it.
+void CheckGridCells(const FPPARAMETERS* p, double gx, double gy, double W, double H) {
+  if (gx * gy <= kMaxGridCells) return;
+  if (p->sv_gridsize_set != 0)
+    printf("Error: signalvia_sizex %g x signalvia_sizey %g (setSizeOrDim 1) give %.0f x %.0f = %.0f via grid cells "
+           "per tier on a chip of %g x %g; at most %.0f are allowed\n",
+           p->sv_sizex, p->sv_sizey, gx, gy, gx * gy, W, H, kMaxGridCells);
+  else
+    printf("Error: signalvia_gridx %d x signalvia_gridy %d = %.0f via grid cells per tier; at most %.0f are "
+           "allowed\n",
+           p->sv_gridx, p->sv_gridy, gx * gy, kMaxGridCells);
+  exit(1);
+}
+
 }  // namespace
 
 SIGGRID* NewSigGrid(int px, int py, int layer, double dx, double dy) {
@@ -165,6 +183,7 @@ SIGGRID**** BuildGridsForViaPlanning(BLOCK* p_blk_head, SGDIM* p_gdim, FPPARAMET
     sx = W / p_param->sv_gridx;
     sy = H / p_param->sv_gridy;
   }
+  CheckGridCells(p_param, gx, gy, W, H);
   p_gdim->grid_x = static_cast<int>(gx);
   p_gdim->grid_y = static_cast<int>(gy);
   const int tiers = p_gdim->layer;

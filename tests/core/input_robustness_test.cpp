@@ -82,6 +82,14 @@ TEST(InputRobustness, EveryFaultEndsInTimeWithItsStatusAndMessage) {
        "fl.prm: the value of iterations is \"7x00\", not a whole integer"},
       {"a parameter value that is a word", "n10", Nothing, "sparearea abc\n", "", 1,
        "fl.prm: the value of sparearea is \"abc\", not a whole integer"},
+      // The via grid's cells per tier are limited before any cell is allocated, in both sizings.
+      {"a via grid of 10^10 cells", "n10", Nothing, "signalvia_gridx 100000\nsignalvia_gridy 100000\n", "", 1,
+       "Error: signalvia_gridx 100000 x signalvia_gridy 100000 = 10000000000 via grid cells per tier; at most "
+       "250000 are allowed"},
+      {"a via grid of 501 x 500 cells", "n10", Nothing, "signalvia_gridx 501\nsignalvia_gridy 500\n", "", 1,
+       "Error: signalvia_gridx 501 x signalvia_gridy 500 = 250500 via grid cells per tier"},
+      {"a via grid of 1 x 1 cells on ami33", "ami33", Nothing, "setSizeOrDim 1\nsignalvia_sizex 1\nsignalvia_sizey 1\n",
+       "", 1, "Error: signalvia_sizex 1 x signalvia_sizey 1 (setSizeOrDim 1) give "},
       {"a percentage of the block count beyond int", "n200", Nothing, "giveup 2147483647\n", "", 1,
        "fl.prm: giveup 2147483647% of 200 blocks does not fit in an int"},
       // The optimisation overrides scale the area weights; a product beyond int is refused.

@@ -104,6 +104,14 @@ TEST(ViaGrid, RefusedGridsNameTheParameter) {
        "Error: signalvia_sizex 0\\.0005 \\(setSizeOrDim 1\\) gives 200000 via grid columns on a chip side of 100; "
        "1 to 100000 are allowed"},
       {GridParams(1, 10, 10, 4, 0.0005), "Error: signalvia_sizey 0\\.0005 \\(setSizeOrDim 1\\) gives 200000 via grid rows"},
+      // Each side within its range, but more than 250000 cells per tier.
+      {GridParams(0, 100000, 100000, 4, 4),
+       "Error: signalvia_gridx 100000 x signalvia_gridy 100000 = 10000000000 via grid cells per tier; at most 250000 "
+       "are allowed"},
+      {GridParams(0, 3, 83334, 4, 4), "Error: signalvia_gridx 3 x signalvia_gridy 83334 = 250002 via grid cells"},
+      {GridParams(1, 10, 10, 0.2, 0.16),
+       "Error: signalvia_sizex 0\\.2 x signalvia_sizey 0\\.16 \\(setSizeOrDim 1\\) give 500 x 625 = 312500 via grid "
+       "cells per tier on a chip of 100 x 100; at most 250000 are allowed"},
   };
   ViaDesign d(100, 100);
   for (const auto& c : cases) {
@@ -113,7 +121,7 @@ TEST(ViaGrid, RefusedGridsNameTheParameter) {
     FPPARAMETERS p = c.p;
     EXPECT_EXIT_STDOUT(BuildGridsForViaPlanning(d.design, &dim, &p), 1, c.message);
   }
-  // The limits themselves are accepted.
+  // The limits themselves are accepted: 1 x 100000, 500 x 500 and 400 x 625 cells.
   SGDIM dim{};
   dim.layer = 1;
   FPPARAMETERS edge = GridParams(0, 1, 100000, 4, 4);
@@ -121,6 +129,13 @@ TEST(ViaGrid, RefusedGridsNameTheParameter) {
   EXPECT_EQ(dim.grid_x, 1);
   EXPECT_EQ(dim.grid_y, 100000);
   FreeSigGrid(g, &dim);
+  for (FPPARAMETERS most : {GridParams(0, 500, 500, 4, 4), GridParams(1, 10, 10, 0.25, 0.16)}) {
+    SGDIM d500{};
+    d500.layer = 1;
+    g = BuildGridsForViaPlanning(d.design, &d500, &most);
+    EXPECT_EQ(static_cast<long long>(d500.grid_x) * d500.grid_y, 250000);
+    FreeSigGrid(g, &d500);
+  }
 }
 
 // Free-area loss of every cell computed directly: the index rules of the grid decide whether
