@@ -95,16 +95,13 @@ int BuildCoarseningGridsFromAdjacentLevelGrid(SIGGRID***** p_mlgrid, SGDIM* mlgd
     printf("You must first construct the finest grid structure!\n");
     return -1;
   }
-  // Every level's dimensions first: a level that its merge factor does not divide is refused
-  // before anything is built.
-  for (int lv = 1, gx = mlgdim[0].grid_x, gy = mlgdim[0].grid_y; lv < level_num; lv++) {
-    const int times = mlgdim[lv].times;
-    if (times < 1 || gx % times != 0 || gy % times != 0) {
-      printf("The row/column of grid structure should be an even numer\n");
+  // A merge factor below 1 has no coarser level (and would divide by zero): refused before
+  // anything is built.
+  for (int lv = 1; lv < level_num; lv++) {
+    if (mlgdim[lv].times < 1) {
+      printf("Error: merge factor %d of grid level %d is not positive\n", mlgdim[lv].times, lv);
       return -1;
     }
-    gx /= times;
-    gy /= times;
   }
   return via_variants::Guarded("coarsened via grids", [&] {
     const int tiers = mlgdim[0].layer;
@@ -112,6 +109,10 @@ int BuildCoarseningGridsFromAdjacentLevelGrid(SIGGRID***** p_mlgrid, SGDIM* mlgd
     GridStep(p_mlgrid[0], tiers > 1 ? 1 : 0, &dx, &dy);
     for (int lv = 1; lv < level_num; lv++) {
       const int times = mlgdim[lv].times;
+      // A level that the factor does not divide is reported and built with truncated sizes:
+      // the cells past the last whole block of times x times are left out of the coarse level.
+      if (mlgdim[lv - 1].grid_x % times != 0 || mlgdim[lv - 1].grid_y % times != 0)
+        printf("The row/column of grid structure should be an even numer\n");
       SGDIM& dim = mlgdim[lv];
       dim.grid_x = mlgdim[lv - 1].grid_x / times;
       dim.grid_y = mlgdim[lv - 1].grid_y / times;

@@ -89,19 +89,44 @@ TEST_F(MultilevelTest, CoarseCellsHoldTheSumOfTheirFineCells) {
   }
 }
 
-TEST_F(MultilevelTest, LevelsThatDoNotDivideAreRefused) {
+// A level that its factor does not divide is reported and built with truncated sizes, each
+// coarse cell still the sum of the fine cells under it (none read past the finer level); a
+// factor below 1 is refused before anything is built.
+TEST_F(MultilevelTest, LevelsThatDoNotDivideAreTruncated) {
   struct Case {
     int gx, gy;
     std::vector<int> times;
-  } cases[] = {{5, 5, {2}}, {4, 4, {2, 3}}, {4, 6, {4}}, {4, 4, {0}}};
+    std::vector<std::pair<int, int>> dims;  // expected sizes of levels 1..
+  } cases[] = {{5, 5, {2}, {{2, 2}}}, {4, 4, {2, 3}, {{2, 2}, {0, 0}}}, {4, 6, {4}, {{1, 1}}}, {7, 3, {3}, {{2, 1}}}};
   for (const Case& k : cases) {
-    GridWorld w(k.gx, k.gy, std::vector<int>(static_cast<size_t>(k.gx * k.gy), 1));
+    std::vector<int> caps(static_cast<size_t>(k.gx * k.gy));
+    for (size_t i = 0; i < caps.size(); i++) caps[i] = static_cast<int>(i % 5);
+    GridWorld w(k.gx, k.gy, caps);
     w.Build();
     Levels m(w, k.times);
-    EXPECT_EQ(m.built, -1);
-    EXPECT_EQ(m.message, "The row/column of grid structure should be an even numer\n");
-    for (size_t lv = 1; lv < m.grid.size(); lv++) EXPECT_EQ(m.grid[lv], nullptr);
+    EXPECT_EQ(m.built, static_cast<int>(k.times.size()) + 1) << k.gx << "x" << k.gy;
+    EXPECT_NE(m.message.find("The row/column of grid structure should be an even numer\n"), std::string::npos);
+    int block = 1;
+    for (size_t lv = 1; lv < m.grid.size(); lv++) {
+      block *= k.times[lv - 1];
+      const SGDIM& d = m.dim[lv];
+      EXPECT_EQ(std::make_pair(d.grid_x, d.grid_y), k.dims[lv - 1]);
+      for (int t = 0; t < d.layer; t++)
+        for (int x = 0; x < d.grid_x; x++)
+          for (int y = 0; y < d.grid_y; y++) {
+            int sum = 0;
+            for (int i = 0; i < block; i++)
+              for (int j = 0; j < block; j++) sum += w.Cell(x * block + i, y * block + j, t)->via_cap;
+            EXPECT_EQ(m.Cell(static_cast<int>(lv), t, x, y)->via_cap, sum);
+          }
+    }
   }
+  GridWorld w(4, 4, std::vector<int>(16, 1));
+  w.Build();
+  Levels zero(w, {0});
+  EXPECT_EQ(zero.built, -1);
+  EXPECT_EQ(zero.message, "Error: merge factor 0 of grid level 1 is not positive\n");
+  EXPECT_EQ(zero.grid[1], nullptr);
   SIGGRID**** none[2] = {nullptr, nullptr};
   SGDIM dims[2] = {};
   std::string out = fptest::Captured([&] { EXPECT_EQ(BuildCoarseningGridsFromAdjacentLevelGrid(none, dims, 2, nullptr), -1); });
