@@ -98,25 +98,6 @@ void UpdateEdgeCost(GRAPH<leda_pnode, leda_pedge>** NG, SIGGRID* p_cgrid_head, d
               [&](const SIGGRID* c) { return c->la >= 1 ? edge_list[c->la][c->px][c->py] : nullptr; }, ecost);
 }
 
-void BuildGridList(SIGGRID**** p_sgrid, SIGGRID*& p_cgrid_head, int& total_cap, int gx, int gy, int tier_no) {
-  total_cap = 0;
-  for (int la = 1; la < tier_no; la++) {
-    for (int x = 0; x < gx; x++) {
-      for (int y = 0; y < gy; y++) {
-        SIGGRID* c = p_sgrid[la][x][y];
-        if (c->via_cap <= 0) {
-          c->p_nxt = nullptr;
-          continue;
-        }
-        c->p_nxt = p_cgrid_head;
-        p_cgrid_head = c;
-        total_cap += c->via_cap;
-        c->via_num = 0;
-      }
-    }
-  }
-}
-
 void RemoveFullViaedNets(NETLIST*& p_nlist_head, int& failed, const int* valid) {
   failed = 0;
   NETLIST* kept = nullptr;
@@ -181,8 +162,10 @@ void MappingViaToGridPartly(NETLIST*& p_nlist_head, int* valid, int net_ct, node
         total_wl -= wire;
         continue;
       }
-      st.cell->via_cap += 1;  // the slot the via took, or that a refused via was charged
+      // Only an accepted via gives its slot back: a cell that refused a via keeps the lowered
+      // via_cap, as the relaxation's own mapping leaves it.
       if (st.via->valid == 1) {
+        st.cell->via_cap += 1;
         st.cell->via_num -= 1;
         via_inserted -= 1;
         total_cost -= (*ecost[ct])[st.e];

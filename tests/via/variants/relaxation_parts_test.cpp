@@ -174,8 +174,9 @@ TEST_F(RelaxationPartsTest, MultiplierUpdateThroughTheEdgeLists) {
 }
 
 // Two nets whose only cell holds one via: the first (shorter) net keeps its slot and leaves
-// the list with its graph; the second is refused, and the slot it was charged comes back.
-TEST_F(RelaxationPartsTest, PartialMappingKeepsMappedNetsAndGivesRefusedSlotsBack) {
+// the list with its graph; the second is refused, and the cell keeps the slot it was charged
+// (via_cap one below zero).
+TEST_F(RelaxationPartsTest, PartialMappingKeepsMappedNetsAndRefusedSlotsCharged) {
   GridWorld w(1, 1, {1});
   NET* big = w.Net(1, 1, 9, 9);
   NET* small = w.Net(2, 2, 8, 8);
@@ -200,7 +201,7 @@ TEST_F(RelaxationPartsTest, PartialMappingKeepsMappedNetsAndGivesRefusedSlotsBac
   EXPECT_EQ(small->viaa[0]->valid, 1);
   EXPECT_EQ(big->viaa[0]->p_grid, nullptr);
   EXPECT_EQ(big->hpwl, 0.0);
-  EXPECT_EQ(w.Cell(0, 0)->via_cap, 0);
+  EXPECT_EQ(w.Cell(0, 0)->via_cap, -1);
   EXPECT_EQ(w.Cell(0, 0)->via_num, 1);
   ASSERT_NE(w.multi, nullptr);
   EXPECT_EQ(w.multi->p_net, big);
