@@ -105,6 +105,13 @@ FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 int InsertCell(int mvcel, int optida, int optidb, int optdir, int tier, BLOCK** blka, DualSeq* p_dualseq,
                STACKS* p_stacks) {
 FP_PARAMS_NAMED_AS_GLOBALS_END
+  return InsertCellStopB("Conflict in index B", mvcel, optida, optidb, optdir, tier, blka, p_dualseq, p_stacks);
+}
+
+FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
+int InsertCellStopB(const char* stop_b, int mvcel, int optida, int optidb, int optdir, int tier, BLOCK** blka,
+                    DualSeq* p_dualseq, STACKS* p_stacks) {
+FP_PARAMS_NAMED_AS_GLOBALS_END
   const int n = blka[0]->blk_no;
   const int d = Depth(p_stacks);
   BLOCK* b = blka[mvcel];
@@ -118,7 +125,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   DualSeq* q = p_dualseq;
   InsertInto(mvcel, optida, n, q->ps, q->r_ps, q->pps, q->pr_ps, "Confilict in index A");
   q->tier[mvcel] = tier;
-  InsertInto(mvcel, optidb, n, q->ms, q->r_ms, q->pms, q->pr_ms, "Conflict in index B");
+  InsertInto(mvcel, optidb, n, q->ms, q->r_ms, q->pms, q->pr_ms, stop_b);
   return 0;
 }
 

@@ -25,6 +25,10 @@ int UndoRemove(int mvcel, DualSeq* p_dualseq, STACKS* p_stacks);
 // size and range. Stops through Xbreak when a sequence holds fewer than n blocks. Returns 0.
 int InsertCell(int mvcel, int optida, int optidb, int optdir, int tier, BLOCK** blka, DualSeq* p_dualseq,
                STACKS* p_stacks);
+// InsertCell with its own words for the negative sequence's stop: white-space insertion says
+// "Confilict in index B" where the move's insertion says "Conflict in index B".
+int InsertCellStopB(const char* stop_b, int mvcel, int optida, int optidb, int optdir, int tier, BLOCK** blka,
+                    DualSeq* p_dualseq, STACKS* p_stacks);
 // Size and working range of block b in orientation dir, from the tables of block id: an odd
 // dir swaps the unturned width and height (ndsiz1_y x ndsiz1_x) and takes the turned range
 // (ndpos1_*); an even one takes ndsiz1_x x ndsiz1_y and the own range x0_min.. of the block

@@ -204,8 +204,8 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   for (int j = 0; j < count; ++j) {
     const int id = n + j + 1;
     blka[0]->blk_no = id;
-    InsertCell(id, p_ipcands->optida[j] + j, p_ipcands->optidb[j] + j, 0, p_ipcands->opttier[j], blka, pSeqPair,
-               p_stacks);
+    InsertCellStopB("Confilict in index B", id, p_ipcands->optida[j] + j, p_ipcands->optidb[j] + j, 0,
+                    p_ipcands->opttier[j], blka, pSeqPair, p_stacks);
     const int c = id + 1;
     pSeqPair->pps[0] = pSeqPair->pr_ps[0] = pSeqPair->pms[0] = pSeqPair->pr_ms[0] = c;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fp_test_util.h"
 #include "core/globals.h"
 #include "floorplan/candidates.h"
 #include "floorplan/dcl.h"
@@ -247,6 +248,23 @@ TEST(WhiteSpaceInsertion, StopsWithOneLineAtTheBlockCapacity) {
   EXPECT_EQ(f.w.q->tier[FP_MAX_BLOCKS], 0);
   EXPECT_EQ(blka[FP_MAX_BLOCKS + 1], nullptr);
   ExpectLegalAfterInsertion(f, 1);
+}
+
+// A negative sequence that lost a block stops the insertion with its own words (the move's
+// insertion says "Conflict in index B").
+TEST(WhiteSpaceInsertionDeath, ShortNegativeSequenceStops) {
+  EXPECT_EXIT_STDOUT(
+      {
+        std::mt19937 rng(5);
+        WsWorld f(6, 2, rng, 1.2, {1});
+        int* ms = f.w.q->ms;
+        ms[ms[0]] = ms[ms[ms[0]]];  // the second block of ms is skipped
+        f.ip->opmax = 1;
+        f.ip->optida[0] = f.ip->optidb[0] = 0;
+        f.ip->opttier[0] = 1;
+        InsertCellVek(blka[0], blka, f.w.q, f.ip);
+      },
+      1, "^Confilict in index B\n$");
 }
 
 }  // namespace
