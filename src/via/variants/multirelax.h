@@ -11,6 +11,7 @@
 #include "platform/graph/graph.h"
 #include "via/signalvia.h"
 #include "via/variants/netgraph.h"
+#include "via/variants/variant_util.h"
 
 // ec_wire[ct][e].
 double GetEdgeCost(int ct, edge_array<double>** ec_wire, edge e);
@@ -31,12 +32,6 @@ void UpdateCostOnly(SIGGRID* p_grid, leda_elist* p_elist, double newlm, GRAPH<le
 void UpdateEdgeCost(GRAPH<leda_pnode, leda_pedge>** NG, SIGGRID* p_cgrid_head, double theta,
                     leda_elist**** edge_list, edge_array<double>** ecost, edge_array<double>** ec_wire,
                     edge_array<double>** lm);
-
-// The cell list: over via layers 1..tier_no-1, columns 0..gx-1 and rows 0..gy-1, every cell with
-// via_cap > 0 pushed at the head through p_nxt (so the list starts with the last one), its
-// via_cap added to total_cap (reset to 0 first) and its via_num set to 0; every other cell gets
-// p_nxt = null.
-void BuildGridList(SIGGRID**** p_sgrid, SIGGRID*& p_cgrid_head, int& total_cap, int gx, int gy, int tier_no);
 
 // Keeps in the list, in their order, the nets whose valid entry (by position) is not 1 and
 // frees the other nodes; failed becomes the number kept. The head is null when all were mapped.

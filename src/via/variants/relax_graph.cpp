@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "via/variants/lagrangian.h"
-#include "via/variants/multirelax.h"
 #include "via/variants/variant_util.h"
 
 namespace via_variants {

@@ -43,3 +43,22 @@ void ReportNetByNet(int via_inserted, double total_wl, double secs, bool records
 }
 
 }  // namespace via_variants
+
+void BuildGridList(SIGGRID**** p_sgrid, SIGGRID*& p_cgrid_head, int& total_cap, int gx, int gy, int tier_no) {
+  total_cap = 0;
+  for (int la = 1; la < tier_no; la++) {
+    for (int x = 0; x < gx; x++) {
+      for (int y = 0; y < gy; y++) {
+        SIGGRID* c = p_sgrid[la][x][y];
+        if (c->via_cap <= 0) {
+          c->p_nxt = nullptr;
+          continue;
+        }
+        c->p_nxt = p_cgrid_head;
+        p_cgrid_head = c;
+        total_cap += c->via_cap;
+        c->via_num = 0;
+      }
+    }
+  }
+}

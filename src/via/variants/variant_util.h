@@ -67,4 +67,10 @@ void ReportNetByNet(int via_inserted, double total_wl, double secs, bool records
 
 }  // namespace via_variants
 
+// The cell list: over via layers 1..tier_no-1, columns 0..gx-1 and rows 0..gy-1, every cell with
+// via_cap > 0 pushed at the head through p_nxt (so the list starts with the last one), its
+// via_cap added to total_cap (reset to 0 first) and its via_num set to 0; every other cell gets
+// p_nxt = null.
+void BuildGridList(SIGGRID**** p_sgrid, SIGGRID*& p_cgrid_head, int& total_cap, int gx, int gy, int tier_no);
+
 #endif

@@ -9,7 +9,6 @@
 #include "via/demand.h"
 #include "via/record_file.h"
 #include "via/variants/lagrangian.h"
-#include "via/variants/multirelax.h"
 #include "via/variants/netbynet.h"
 #include "via/variants/netgraph_build.h"
 #include "via/variants/priority_map.h"
