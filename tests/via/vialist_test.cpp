@@ -286,7 +286,7 @@ TEST_F(ViaListTest, NetLengthWithPlacedVias) {
   EXPECT_NEAR(f.all->hpwl, want_all, 1e-9);
   EXPECT_NEAR(w, want_top + want_lower + want_all, 1e-9);
   EXPECT_NEAR(lm_upper_bound, w, 1e-9);
-  EXPECT_DOUBLE_EQ(f.all->hpwl_ub, f.all->hpwl);
+  for (NET* n : {f.pad_to_top, f.lower, f.all}) EXPECT_DOUBLE_EQ(n->hpwl_ub, n->hpwl);
   EXPECT_DOUBLE_EQ(f.flat->hpwl, 30);  // single-tier nets keep their box length
 
   // Without ub_change the bound stays.

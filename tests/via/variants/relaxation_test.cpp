@@ -4,6 +4,8 @@
 // lower bound), the placement invariants, and nets without a complete path.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -93,6 +95,44 @@ TEST_F(RelaxationTest, AcyclicRelaxationReportsOnOneCell) {
   EXPECT_EQ(c->via_num, 1);
   EXPECT_DOUBLE_EQ(f.small->hpwl, 12.0);
   EXPECT_DOUBLE_EQ(f.big->hpwl, 0.0);
+}
+
+// The mapping refuses one of two vias in the left cell, which holds one; the move puts it into
+// the right cell, which has room: its cell, that cell's via_cap, the net's wire and the [ADJUST]
+// record follow the move (a moved via is neither marked valid nor counted in via_num).
+TEST_F(RelaxationTest, AcyclicRelaxationMovesARefusedViaToACellWithRoom) {
+  GridWorld w(2, 1, {1, 1});
+  NET* a = w.Net(1, 1, 9, 9);
+  NET* b = w.Net(2, 2, 8, 8);
+  w.Build();
+  remove("via_assignment.txt");
+  lm_upper_bound = 0.0;  // below every L: the first step is negative and the passes stop at once
+  std::string out = fptest::Captured([&] {
+    EXPECT_EQ(MultiLayerSignalViaAssignment(w.multi, w.layervia, w.la_sv_num.data(), 2, w.grid, &w.dim), 0);
+  });
+  SCOPED_TRACE(out);
+  SIGGRID* left = w.Cell(0, 0);
+  SIGGRID* right = w.Cell(1, 0);
+  ASSERT_NE(a->viaa[0]->valid, b->viaa[0]->valid);
+  NET* kept = a->viaa[0]->valid == 1 ? a : b;
+  NET* moved = kept == a ? b : a;
+  EXPECT_EQ(kept->viaa[0]->p_grid, left);
+  EXPECT_EQ(moved->viaa[0]->p_grid, right);
+  EXPECT_EQ(moved->viaa[0]->valid, 0);
+  EXPECT_EQ(left->via_cap, -1);  // charged for the refused via too
+  EXPECT_EQ(left->via_num, 1);
+  EXPECT_EQ(right->via_cap, 0);
+  EXPECT_EQ(right->via_num, 0);
+  const double moved_wire = fptest::NetWireLength(moved, {right});
+  EXPECT_NEAR(moved->hpwl, moved_wire, 1e-9);
+  EXPECT_NEAR(kept->hpwl, fptest::NetWireLength(kept, {left}), 1e-9);
+  char adjust[128];
+  snprintf(adjust, sizeof adjust, "[ADJUST][netfarof:0;viain:2;cap2:2;wire:%.2f;]\n", kept->hpwl + moved_wire);
+  const std::string rec = fptest::ReadFile("via_assignment.txt");
+  ASSERT_GE(rec.size(), strlen(adjust));
+  EXPECT_EQ(rec.substr(rec.size() - strlen(adjust)), adjust);
+  EXPECT_NE(out.find("After Removing the overflow:\nThe number of nets failed to be viaed: 0 (0.00%, total: 2);"),
+            std::string::npos);
 }
 
 // Dijkstra relaxation: pass 2 with theta 1.0 (multiplier 1, L = 29), pass 3 with theta 9
