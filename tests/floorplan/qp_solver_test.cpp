@@ -2,7 +2,9 @@
 // incomplete LU (exact with a zero drop tolerance) and Gauss-Seidel against a dense solve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -213,27 +215,86 @@ TEST(QpSolver, StarRowsOnlyForNetsAboveTheThreshold) {
   }
 }
 
-// With a drop tolerance the factorisation keeps fewer fill-ins and still gives finite positions
-// close to the exact ones on a well-anchored design.
-TEST(QpSolver, DropToleranceKeepsFewerFillIns) {
-  double exact_fill = 0, dropped_fill = 0;
-  for (double tol : {0.0, 0.2}) {
-    Design g(100, 100);
-    RandomDesign(g, 30, 11);
-    Arrays a(g.d);
-    a.Build(g.d, 3);
-    FPPARAMETERS p = Params();
-    p.delta_fil = tol;
-    const int before = fill_ins;
-    LU_Factorization(a.node.data(), lu_d, a.n, p);
-    (tol == 0.0 ? exact_fill : dropped_fill) = fill_ins - before;
-    Qp_LU_InitPlac(a.node.data(), a.x.data(), a.y.data(), lu_d, a.n);
-    for (int v = 1; v <= a.n; ++v) {
-      EXPECT_TRUE(std::isfinite(a.x[static_cast<size_t>(v)].pos));
-      EXPECT_TRUE(std::isfinite(a.y[static_cast<size_t>(v)].pos));
+// Relative residual ||M x - b|| / ||b|| of a solution of a dense system (both axes).
+double RelativeResidual(const std::vector<std::vector<double>>& M, const Dense& m, const std::vector<double>& x,
+                        const std::vector<double>& y) {
+  double rr = 0, bb = 0;
+  for (size_t i = 0; i < m.rows.size(); ++i) {
+    double ax = 0, ay = 0;
+    for (size_t j = 0; j < m.rows.size(); ++j) {
+      ax += M[i][j] * x[j];
+      ay += M[i][j] * y[j];
     }
+    rr += (ax - m.bx[i]) * (ax - m.bx[i]) + (ay - m.by[i]) * (ay - m.by[i]);
+    bb += m.bx[i] * m.bx[i] + m.by[i] * m.by[i];
   }
-  EXPECT_LT(dropped_fill, exact_fill);
+  return std::sqrt(rr / bb);
+}
+
+// The product L U of the factors the factorisation left in the pivots' chains, over the model's
+// unknowns: L is unit lower in pivot order with L[vi][p] from p's lower chain, U has p's pivot
+// value on its diagonal and U[vi][p] from p's upper chain (vi pivoted before p).
+std::vector<std::vector<double>> FactorProduct(const Dense& m) {
+  const size_t k = m.rows.size();
+  std::vector<std::vector<double>> L(k, std::vector<double>(k, 0.0)), U = L, M = L;
+  for (int i = 1; i <= pvmax; ++i) {
+    const int p = pvord[i];
+    const size_t c = static_cast<size_t>(m.index.at(p));
+    L[c][c] = 1.0;
+    U[c][c] = lu_d[p].val;
+    for (LU_Lu* f = lu_d[p].ed_l; f != nullptr && f != lu_lu_nil; f = f->ptr_lu)
+      L[static_cast<size_t>(m.index.at(f->vi))][c] = f->val;
+    for (LU_Lu* f = lu_d[p].ed_u; f != nullptr && f != lu_lu_nil; f = f->ptr_lu)
+      U[static_cast<size_t>(m.index.at(f->vi))][c] = f->val;
+  }
+  for (size_t i = 0; i < k; ++i)
+    for (size_t j = 0; j < k; ++j)
+      for (size_t t = 0; t < k; ++t) M[i][j] += L[i][t] * U[t][j];
+  return M;
+}
+
+// With a drop tolerance the factorisation keeps fewer fill-ins; its solve is the exact solve of
+// the incomplete factors it made (their product times the solution gives the right-hand side),
+// and an approximate solve of the model: its residual stays below that of no solve at all
+// (which is 1) and grows with the tolerance. A zero tolerance factors the model exactly.
+TEST(QpSolver, DropToleranceSolvesItsIncompleteFactorsExactly) {
+  for (unsigned seed : {11u, 12u, 13u}) {
+    double exact_fill = 0, dropped_fill = 0, last_residual = -1;
+    for (double tol : {0.0, 0.05, 0.2}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " tolerance " << tol);
+      Design g(100, 100);
+      RandomDesign(g, 30, seed);
+      Arrays a(g.d);
+      a.Build(g.d, 3);
+      const Dense model = qptest::ModelSystem(g, a, 3);
+      FPPARAMETERS p = Params();
+      p.delta_fil = tol;
+      const int before = fill_ins;
+      LU_Factorization(a.node.data(), lu_d, a.n, p);
+      (tol == 0.0 ? exact_fill : dropped_fill) = fill_ins - before;
+      ASSERT_EQ(pvmax, static_cast<int>(model.rows.size()));
+      const std::vector<std::vector<double>> product = FactorProduct(model);
+      Qp_LU_InitPlac(a.node.data(), a.x.data(), a.y.data(), lu_d, a.n);
+      std::vector<double> x, y;
+      for (int r : model.rows) {
+        x.push_back(lu_d[r].x);
+        y.push_back(lu_d[r].y);
+        EXPECT_TRUE(std::isfinite(lu_d[r].x) && std::isfinite(lu_d[r].y)) << "row " << r;
+      }
+      EXPECT_LT(RelativeResidual(product, model, x, y), 1e-9);
+      const double residual = RelativeResidual(model.A, model, x, y);
+      if (tol == 0.0) {
+        EXPECT_LT(residual, 1e-9);
+        for (size_t i = 0; i < product.size(); ++i)
+          for (size_t j = 0; j < product.size(); ++j) EXPECT_NEAR(product[i][j], model.A[i][j], 1e-9);
+      } else {
+        EXPECT_LT(residual, 1.0);
+        EXPECT_GT(residual, last_residual);
+      }
+      last_residual = residual;
+    }
+    EXPECT_LT(dropped_fill, exact_fill);
+  }
 }
 
 }  // namespace
