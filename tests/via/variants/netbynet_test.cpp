@@ -173,7 +173,7 @@ TEST_F(NetByNetTest, RecordsAndTheFirstCallLine) {
 
 // The range: the box region when it holds a cell with capacity; otherwise rings until the first
 // such cell (every cell with capacity in the final range counted); the whole grid when none.
-TEST(NetByNetRange, SmallestRangeWithACapacityCell) {
+TEST_F(NetByNetTest, SmallestRangeWithACapacityCell) {
   struct Case {
     const char* name;
     std::vector<int> caps;  // 4 x 4, column by column
