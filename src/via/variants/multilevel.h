@@ -19,12 +19,13 @@
 
 // Builds levels 1..level_num-1 into p_mlgrid[lv] from p_mlgrid[0] (the finest grid, mlgdim[0]
 // its dimensions and tier count) and the merge factors mlgdim[lv].times: every level's
-// dimensions are the previous level's divided by times, its cells (coarse NewSigGrid, cell size
-// multiplied by times from the regular cell size of tier 1 of level 0) hold the sum of the
-// via_cap of their times x times cells below, and free area 0. Returns level_num; -1 with
-// nothing built when level 0 is missing ("You must first construct the finest grid
-// structure!\n") or when a level's merge factor is below 1 or does not divide the dimensions of
-// the level below ("The row/column of grid structure should be an even numer\n"); -1 after
+// dimensions are the previous level's divided by times (truncated: a level that times does not
+// divide prints "The row/column of grid structure should be an even numer\n" and leaves out the
+// cells past its last whole block), its cells (coarse NewSigGrid, cell size multiplied by times
+// from the regular cell size of tier 1 of level 0) hold the sum of the via_cap of their
+// times x times cells below, and free area 0. Returns level_num; -1 with nothing built when
+// level 0 is missing ("You must first construct the finest grid structure!\n") or when a level's
+// merge factor is below 1 ("Error: merge factor %d of grid level %d is not positive\n"); -1 after
 // "Error: Failed to calloc memories!\n" when a level array cannot be allocated (the levels before
 // it stay built). Free each level with FreeSigGrid(p_mlgrid[lv], &mlgdim[lv]).
 int BuildCoarseningGridsFromAdjacentLevelGrid(SIGGRID***** p_mlgrid, SGDIM* mlgdim, int level_num,
