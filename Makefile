@@ -1,28 +1,42 @@
-# make run  - set up, build (Release) and run the bundled example (floorplan, vias, repair) in a fresh scratch directory
-# make test - set up, build and run every test
+# make run  - set up, build the program (Release) and run the bundled example (floorplan, vias,
+#             repair) in a fresh scratch directory, then draw every tier's plot script as a PNG;
+#             CIRCUIT=tests/data/gsrc/n300 runs that circuit's bookshelf files instead of the
+#             example's, LAYERS=4 sets the tier count of the example's fl.prm
+# make test - set up, build everything and run every test
 # make bench - build the benchmarks (results printed by each benchmark program)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 RUNDIR ?= $(CURDIR)/run
+CIRCUIT ?=
+LAYERS ?=
 
-.PHONY: all setup build run test bench clean
+.PHONY: all setup configure build run test bench clean
 
 all: build
 
 setup:
 	@scripts/setup
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
 
-run: build
+run: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target floorplanner -- --no-print-directory
 	@rm -rf $(RUNDIR) && mkdir -p $(RUNDIR)/n100-fp $(RUNDIR)/data/G_2
 	@cp -r examples/. $(RUNDIR)/
+	@if [ -n "$(CIRCUIT)" ]; then for e in blocks pl nets; do \
+	  cp "$(abspath $(CIRCUIT)).$$e" "$(RUNDIR)/n100.$$e" || exit 1; done; fi
+	@if [ -n "$(LAYERS)" ]; then sed -i 's/^layers .*/layers $(LAYERS)/' $(RUNDIR)/fl.prm; fi
 	@cd $(RUNDIR) && $(CURDIR)/$(BUILD)/floorplanner
 	@echo
+	@echo "Plots (gnuplot, drawn by scripts/plot_png):"
+	@scripts/plot_png $(RUNDIR)/n100-fp/n100_layer_*.plt
+	@echo
 	@echo "Results in $(RUNDIR):"
-	@echo "  floorplan: n100-fp/n100_layer_<tier>.plt (gnuplot $(RUNDIR)/n100-fp/n100_layer_0.plt), n100-fp/cell.dat, n100_1.00.txt"
+	@echo "  floorplan: n100-fp/n100_layer_<tier>.plt and .png, n100-fp/cell.dat, layer_partition.txt, n100_1.00.txt"
 	@echo "  vias:      via_assignment.txt, vp_table1.txt, via_rt.txt, n100-fp/n100_0.0001_1.txt (fault-tolerance log)"
 	@echo "  repair:    data/ILP_data.txt, data/ILP_Flow.txt (exact), data/Heu_data.txt, data/Heu_Flow.txt (heuristic)"
 
