@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,37 @@ TEST(Driver, ReadsTheCircuitWhateverTheArgument) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(c.counts), std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - 26), " *** normally terminated.\n");
+  }
+}
+
+// A run seeded by the clock tells its seed on standard error alone, and that seed repeats it:
+// the same tier partition (drawn by the hypergraph partitioner) and the same floorplan.
+TEST(Driver, ClockSeededRunTellsTheSeedThatRepeatsIt) {
+  const std::string data = fptest::TestData();
+  const char* prm =
+      "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 2\ninit_rand 0\n"
+      "start_tempe 100\nend_tempe 10\ncooling_ratio 50\niterations 100\n"
+      "signalvia_gridx 20\nsignalvia_gridy 20\nend\n";
+  ScratchDir clock, repeat;
+  fptest::PrepareRunDir(clock.path(), data, "n30", prm);
+  fptest::PrepareRunDir(repeat.path(), data, "n30", prm);
+  const fptest::RunResult r = fptest::RunCommand("cd '" + clock.path() + "' && env -u FLOORPLANNER_SEED '" +
+                                                 FP_FLOORPLANNER_BIN "' >stdout.txt 2>stderr.txt");
+  ASSERT_EQ(r.status, 0) << fptest::ReadFile(clock / "stdout.txt");
+  const std::string err = fptest::ReadFile(clock / "stderr.txt");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(err, m, std::regex("seed (\\d+); FLOORPLANNER_SEED=(\\d+) repeats this run\n"))) << err;
+  EXPECT_EQ(m[1].str(), m[2].str());
+  EXPECT_LT(std::stol(m[1].str()), 86400);
+  EXPECT_EQ(fptest::ReadFile(clock / "stdout.txt").find("FLOORPLANNER_SEED"), std::string::npos);
+
+  const fptest::RunResult again = RunFloorplanner(repeat.path(), {}, "FLOORPLANNER_SEED=" + m[1].str());
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(again.out.find("repeats this run"), std::string::npos) << "a seed from the environment is not told";
+  for (const char* f : {"layer_partition.txt", "n100-fp/cell.dat", "n100-fp/n100_layer_0.plt"}) {
+    const std::string first = fptest::ReadFile(clock / f);
+    EXPECT_FALSE(first.empty()) << f;
+    EXPECT_EQ(fptest::ReadFile(repeat / f), first) << f;
   }
 }
 
