@@ -105,7 +105,11 @@ void CheckViaCapacity(const ViaBuild& vb, int tiers) {
       short_of_slots = true;
     }
   }
-  if (short_of_slots) exit(255);
+  if (short_of_slots) {
+    printf("The run stops here (status 255): more via positions come from a finer via grid "
+           "(signalvia_gridx, signalvia_gridy) or more white space (sparearea) in fl.prm.\n");
+    exit(255);
+  }
   printf("\n");
 }
 

@@ -293,11 +293,17 @@ TEST(ViaCapacity, ALayerShortOfSlotsReportsEveryLayerAndEndsWith255) {
     EXPECT_EQ(Count(r.out, "Warning: via positions on layer " + std::to_string(la) + " is not enough\n"), short_of);
   }
   EXPECT_GE(short_layers, 1);
-  // Ends after the last layer's lines.
+  // Ends after the last layer's lines with one line of advice: the status and the keywords that
+  // give more via positions.
   const size_t last = r.out.rfind("Layer 2: ");
   ASSERT_NE(last, std::string::npos);
   const std::string tail = r.out.substr(r.out.find('\n', last) + 1);
-  EXPECT_TRUE(std::regex_match(tail, std::regex("(Warning: via positions on layer 2 is not enough\n)?"))) << tail;
+  EXPECT_TRUE(std::regex_match(tail, std::regex("(Warning: via positions on layer 2 is not enough\n)?"
+                                                "The run stops here \\(status 255\\)[^\n]*\n")))
+      << tail;
+  const std::string advice = tail.substr(tail.find("The run stops"));
+  for (const char* keyword : {"signalvia_gridx", "signalvia_gridy", "sparearea"})
+    EXPECT_NE(advice.find(keyword), std::string::npos) << keyword;
   EXPECT_EQ(r.out.find("[SETUP]"), std::string::npos);
   EXPECT_EQ(r.out.find("normally terminated"), std::string::npos);
 }
