@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/test_data.h"
+
 // A death test whose message goes to standard output: the statement runs with standard output
 // sent to standard error, which the death test matches against regex.
 #define EXPECT_EXIT_STDOUT(statement, status, regex) \

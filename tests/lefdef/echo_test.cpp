@@ -221,8 +221,7 @@ struct RealDesign {
 };
 
 std::string RealFile(const RealDesign& d, const char* f) {
-  std::string p = std::string(FP_SHARED_DATA_DIR) + "/lefdef/" + d.dir + "/" + f;
-  return fptest::FileExists(p) ? p : "";
+  return fptest::DataFile(std::string("lefdef/") + d.dir + "/" + f);
 }
 
 // Macro and component names, as the echo writes them at the start of a line.
@@ -281,7 +280,8 @@ class RealEcho : public ::testing::TestWithParam<RealDesign> {};
 TEST_P(RealEcho, EchoNamesEveryMacroAndComponentAndReadsBackTheSame) {
   const RealDesign& d = GetParam();
   std::string lef = RealFile(d, d.lef), def = RealFile(d, d.def);
-  if (lef.empty() || def.empty()) GTEST_SKIP() << "LEF/DEF design " << d.dir << " not found; test skipped";
+  if (lef.empty() || def.empty())
+    GTEST_SKIP() << fptest::MissingDataNote(std::string("lefdef/") + d.dir + "/" + (lef.empty() ? d.lef : d.def));
   fptest::ScratchDir dir;
   fptest::InDir in(dir.path());
   ResetLefImport();

@@ -32,17 +32,13 @@ const Design kGcd = {"gcd", "NangateOpenCellLibrary.lef", "gcd.def"};
 
 // Path of a file of a real design, or "" when the data is not there.
 std::string DataFile(const Design& d, const char* file) {
-#ifdef FP_SHARED_DATA_DIR
-  std::string path = std::string(FP_SHARED_DATA_DIR) + "/lefdef/" + d.dir + "/" + file;
-  if (fptest::FileExists(path)) return path;
-#endif
-  return "";
+  return fptest::DataFile(std::string("lefdef/") + d.dir + "/" + file);
 }
 
 #define REQUIRE_DESIGN(d, lef, def)                                                                   \
   std::string lef = DataFile(d, d.lef), def = DataFile(d, d.def);                                     \
   if (lef.empty() || def.empty())                                                                     \
-  GTEST_SKIP() << "LEF/DEF design " << d.dir << " not found in ../shared/data/lefdef; test skipped"
+  GTEST_SKIP() << fptest::MissingDataNote(std::string("lefdef/") + d.dir + "/" + (lef.empty() ? d.lef : d.def))
 
 struct Imported {
   lefdeftest::DesignRecords r;

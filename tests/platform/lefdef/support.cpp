@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "common/test_data.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,12 +45,9 @@ std::string readFile(const std::string& name) {
 
 bool fileExists(const std::string& name) { return std::filesystem::exists(name); }
 
-std::string dataFile(const std::string& rel) {
-  const char* env = std::getenv("FP_SHARED_DATA_DIR");
-  std::string base = env && *env ? env : FP_SHARED_DATA_DIR;
-  std::string p = base + "/" + rel;
-  return std::filesystem::exists(p) ? p : "";
-}
+std::string dataFile(const std::string& rel) { return fptest::DataFile(rel); }
+
+std::string missingDataNote(const std::string& rel) { return fptest::MissingDataNote(rel); }
 
 std::string fmt(const char* f, ...) {
   char buf[2048];

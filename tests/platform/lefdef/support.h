@@ -24,8 +24,10 @@ void writeFile(const std::string& name, const std::string& text);
 std::string readFile(const std::string& name);
 bool fileExists(const std::string& name);
 
-// Path of a file under the shared data directory, or "" when it is absent.
+// Path of a data file under the repository's tests/data or the shared data directory, or "" when
+// it is in neither; the skip message that says how to point FP_SHARED_DATA_DIR at it.
 std::string dataFile(const std::string& rel);
+std::string missingDataNote(const std::string& rel);
 
 // printf into a std::string.
 std::string fmt(const char* f, ...);
@@ -68,6 +70,6 @@ int readTruncatedAndMutated(const ReadFn& read, const std::string& full, unsigne
 
 #define REQUIRE_DATA(var, rel)                                              \
   std::string var = dataFile(rel);                                          \
-  if (var.empty()) GTEST_SKIP() << "shared data file " << (rel) << " not found"
+  if (var.empty()) GTEST_SKIP() << missingDataNote(rel)
 
 #endif
