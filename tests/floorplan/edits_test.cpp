@@ -175,7 +175,10 @@ TEST_P(InsertOrientation, SetsShapeOnlyForFreeBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InsertOrientation,
                          ::testing::Values(OrientCase{0, 0}, OrientCase{0, 1}, OrientCase{1, 5}, OrientCase{0, 6},
-                                           OrientCase{2, 1}, OrientCase{3, 3}, OrientCase{7, 1}));
+                                           OrientCase{2, 1}, OrientCase{3, 3}, OrientCase{7, 1}),
+                         [](const ::testing::TestParamInfo<OrientCase>& i) {
+                           return "fixed" + std::to_string(i.param.fixed) + "_optdir" + std::to_string(i.param.optdir);
+                         });
 
 TEST(Edits, ReLabelRenumbersConsistentPair) {
   World w(5, 1);
@@ -393,7 +396,8 @@ TEST_P(Sweep, TakesBlocksOutOfReverseFrontsInStackOrder) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiers, Sweep, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Tiers, Sweep, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return "tiers" + std::to_string(i.param); });
 
 TEST(Sweep, WithoutFlagTopAndLeftFrontsStayUntouched) {
   std::mt19937 rng(70);

@@ -92,7 +92,12 @@ std::vector<OracleCase> OracleCases() {
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SearchOracle, testing::ValuesIn(OracleCases()));
+INSTANTIATE_TEST_SUITE_P(Table, SearchOracle, testing::ValuesIn(OracleCases()),
+                         [](const testing::TestParamInfo<OracleCase>& i) {
+                           return "seed" + std::to_string(i.param.seed) + "_n" + std::to_string(i.param.n) +
+                                  (i.param.rotate ? "_rotate" : "") + (i.param.opt_wire ? "_wire" : "") + "_ipcand" +
+                                  std::to_string(i.param.ipcand);
+                         });
 
 // A world for the wire functions: nets that may reach a block twice, blocks at random places
 // in [0, spread), pads in [0, spread * pad_scale).

@@ -143,7 +143,11 @@ std::vector<SelectCase> SelectCases() {
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SelectMove, testing::ValuesIn(SelectCases()));
+INSTANTIATE_TEST_SUITE_P(Table, SelectMove, testing::ValuesIn(SelectCases()),
+                         [](const testing::TestParamInfo<SelectCase>& i) {
+                           return "seed" + std::to_string(i.param.seed) + "_tiers" + std::to_string(i.param.tiers) +
+                                  (i.param.pin_at_center ? "_pinatcenter" : "") + (i.param.opt_wire ? "_wire" : "");
+                         });
 
 // A search that saves nothing leaves nothing to choose: opopt 0 and the upper sentinel's value.
 TEST(SelectMove, NoCandidateIsAnEmptyChoice) {

@@ -74,7 +74,8 @@ TEST_P(LevelTree, AgreesWithSetOracle) {
   free(bt.btree);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, LevelTree, ::testing::Values(1, 2, 3, 7, 8, 33, 64, 300, 3300));
+INSTANTIATE_TEST_SUITE_P(Lengths, LevelTree, ::testing::Values(1, 2, 3, 7, 8, 33, 64, 300, 3300),
+                         [](const ::testing::TestParamInfo<int>& i) { return "n" + std::to_string(i.param); });
 
 TEST(LevelTree, InitFailuresReportAndReturnZero) {
   testing::internal::CaptureStdout();
@@ -191,12 +192,20 @@ TEST_P(Packing, MatchesLongestPathReference) {
   }
 }
 
+// Test names: seed, block count, tiers and the two variants ("seed4_n60_tiers1_bounds").
+std::string PackName(const ::testing::TestParamInfo<PackCase>& i) {
+  return "seed" + std::to_string(i.param.seed) + "_n" + std::to_string(i.param.n) + "_tiers" +
+         std::to_string(i.param.tiers) + (i.param.lower_bounds ? "_bounds" : "") +
+         (i.param.middle_empty ? "_middleempty" : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Seeds, Packing,
     ::testing::Values(PackCase{1, 1, 1, false, false}, PackCase{2, 8, 1, false, false}, PackCase{3, 60, 1, false, false},
                       PackCase{4, 60, 1, true, false}, PackCase{5, 60, 2, false, false}, PackCase{6, 60, 2, true, false},
                       PackCase{7, 60, 3, false, false}, PackCase{8, 60, 3, true, false}, PackCase{9, 60, 3, false, true},
-                      PackCase{10, 12, 3, true, true}, PackCase{11, 60, 2, true, false}, PackCase{12, 3, 3, false, false}));
+                      PackCase{10, 12, 3, true, true}, PackCase{11, 60, 2, true, false}, PackCase{12, 3, 3, false, false}),
+    PackName);
 
 TEST(Packing, EqualFarEdgeDominatesHigherLevel) {
   // ps = 1 2, ms = 2 1: block 1 (level 2) is packed first, block 2 (level 1) beside it with
@@ -310,7 +319,8 @@ TEST_P(ReversePacking, EqualsForwardPackingOfMirroredPair) {
 INSTANTIATE_TEST_SUITE_P(Seeds, ReversePacking,
                          ::testing::Values(PackCase{21, 60, 1, false, false}, PackCase{22, 60, 2, false, false},
                                            PackCase{23, 60, 3, false, false}, PackCase{24, 60, 3, false, true},
-                                           PackCase{25, 5, 2, false, false}));
+                                           PackCase{25, 5, 2, false, false}),
+                         PackName);
 
 TEST(ReversePacking, NothingQualifiesAtLevelEndZero) {
   World w(3, 1);
@@ -429,7 +439,8 @@ TEST_P(Incremental, UpDistEqualsRepackAndRestores) {
 INSTANTIATE_TEST_SUITE_P(Seeds, Incremental,
                          ::testing::Values(PackCase{31, 40, 1, false, false}, PackCase{32, 60, 1, true, false},
                                            PackCase{33, 60, 2, false, false}, PackCase{34, 60, 3, true, false},
-                                           PackCase{35, 4, 2, false, false}));
+                                           PackCase{35, 4, 2, false, false}),
+                         PackName);
 
 TEST(Packing, MoreBlocksThanTheTreeHoldsStops) {
   EXPECT_EXIT(

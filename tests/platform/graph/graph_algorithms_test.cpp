@@ -216,7 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FlowCase{3, 8, 30, 5, 0, 20, false}, FlowCase{4, 12, 60, 3, 0, 100, false},
                       FlowCase{5, 20, 120, 6, 0, 1000, false}, FlowCase{6, 30, 90, 2, 0, 3, false},
                       FlowCase{7, 10, 40, 1, 0, 0, false}, FlowCase{8, 15, 70, 4, -50, 50, true},
-                      FlowCase{9, 25, 150, 5, -9, 30, true}, FlowCase{10, 40, 300, 8, 0, 500, false}));
+                      FlowCase{9, 25, 150, 5, -9, 30, true}, FlowCase{10, 40, 300, 8, 0, 500, false}),
+    [](const ::testing::TestParamInfo<FlowCase>& i) {
+      return "seed" + std::to_string(i.param.seed) + "_n" + std::to_string(i.param.n) + "_m" + std::to_string(i.param.m) +
+             (i.param.dag ? "_dag" : "");
+    });
 
 // A via-to-cell assignment network: unit source edges, candidate edges with distance costs,
 // convex capacity segments of every cell towards the sink.
@@ -404,7 +408,11 @@ TEST_P(ShortestPaths, AcyclicShortestPathMatchesBellmanFord) {
 INSTANTIATE_TEST_SUITE_P(RandomGraphs, ShortestPaths,
                          ::testing::Values(PathCase{41, 1, 0, 0, 5}, PathCase{42, 6, 10, -5, 9},
                                            PathCase{43, 15, 40, -20, 20}, PathCase{44, 30, 60, -3, 100},
-                                           PathCase{45, 50, 400, -100, 1000}));
+                                           PathCase{45, 50, 400, -100, 1000}),
+                         [](const ::testing::TestParamInfo<PathCase>& i) {
+                           return "seed" + std::to_string(i.param.seed) + "_n" + std::to_string(i.param.n) + "_m" +
+                                  std::to_string(i.param.m);
+                         });
 
 TEST(ShortestPathsShapes, CycleAndNegativeCostAreReported) {
   Graph G;
