@@ -15,10 +15,33 @@ std::string FormatRecord(const char* fmt, ...) {
 }
 
 namespace {
-bool data_record_written = false;
+bool data_record_held = false;
+std::string data_record_path;
+std::string data_record_text;
 }  // namespace
 
 bool AppendRecord(const char* path, const std::string& text) { return AppendRecord(path, "a+", "%s", text.c_str()); }
 
-bool RepairDataRecordWritten() { return data_record_written; }
-void SetRepairDataRecordWritten(bool written) { data_record_written = written; }
+void HoldRepairDataRecord(const char* path, const std::string& text) {
+  data_record_held = true;
+  data_record_path = path;
+  data_record_text = text;
+}
+
+bool RepairDataRecordHeld() { return data_record_held; }
+
+const std::string& HeldRepairDataRecord() { return data_record_text; }
+
+bool AppendRepairDataRecord(double seconds) {
+  if (!data_record_held) return false;
+  const std::string text = data_record_text + FormatRecord("Time:%lf\n", seconds);
+  const std::string path = data_record_path;
+  DropRepairDataRecord();
+  return AppendRecord(path.c_str(), text);
+}
+
+void DropRepairDataRecord() {
+  data_record_held = false;
+  data_record_path.clear();
+  data_record_text.clear();
+}

@@ -12,10 +12,22 @@ std::string FormatRecord(const char* fmt, ...) __attribute__((format(printf, 1, 
 // false).
 bool AppendRecord(const char* path, const std::string& text);
 
-// True when the last call of a repair solver appended its data record, which ends without a
-// line end: the caller then completes the line with "Time:%lf\n". False after a call that
-// wrote none (graph file missing or malformed, model too large, record file not writable).
-bool RepairDataRecordWritten();
-void SetRepairDataRecordWritten(bool written);
+// The data record of a repair solver's call ("Layer:..., Degree:%d, ", no line end) is held,
+// not written, until the caller knows the call's CPU time: AppendRepairDataRecord then appends
+// the record and "Time:%lf\n" to its file in one append, so that a record never stands in its
+// file without its time (a kill between two appends, or a second run appending to the same file,
+// would otherwise join two records on one line).
+void HoldRepairDataRecord(const char* path, const std::string& text);
+// Whether the last solver call left a record (false after a call that made none: graph file
+// missing or malformed, model too large).
+bool RepairDataRecordHeld();
+// The held record's text ("" when none is held).
+const std::string& HeldRepairDataRecord();
+// Appends the held record completed with "Time:%lf\n" (seconds) in one append and forgets it.
+// False when none was held or the file could not be opened or written (named on standard
+// output, see via/record_file.h).
+bool AppendRepairDataRecord(double seconds);
+// Forgets a held record.
+void DropRepairDataRecord();
 
 #endif

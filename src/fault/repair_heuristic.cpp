@@ -175,7 +175,7 @@ std::string RepairHeuristicFlowText(int F, int S, const RepairPaths& paths) {
 }
 
 int solve_heuristic_e2() {
-  SetRepairDataRecordWritten(false);
+  DropRepairDataRecord();
   try {
     RepairGraphHeader h;
     if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
@@ -186,8 +186,8 @@ int solve_heuristic_e2() {
     const RepairHeuristicResult r = RunRepairHeuristic(router, order);
 
     StoreGroupResult(HeuristicUseStsv, h.group_id, RepairUsedSpares(r.paths, S));
-    SetRepairDataRecordWritten(AppendRecord(kHeuDataFile, FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
-                                            h.layer, h.group_id, F, S, OriEdgeNum, r.degree)));
+    HoldRepairDataRecord(kHeuDataFile, FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
+                                                    h.layer, h.group_id, F, S, OriEdgeNum, r.degree));
     AppendRecord(kHeuFlowFile, RepairHeuristicFlowText(F, S, r.paths));
     FreeRepairGraphMatrices();
     return r.degree;

@@ -80,8 +80,9 @@ std::string RepairHeuristicFlowText(int F, int S, const RepairPaths& paths);
 
 // The heuristic on the repair graph "data/G_2/G_<graphnum>.txt" with split capacity S, cost
 // base 10 and order 0..F-1. Stores the spares used at HeuristicUseStsv[GroupId] (enlarging it)
-// and appends "Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, " to
-// "data/Heu_data.txt" (no line end) and "\n\n\n" plus "FtsvId:%d,SplitStsvId:%d,EdgeId:%d\n"
+// and holds "Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, " for
+// "data/Heu_data.txt" (appended with its time by AppendRepairDataRecord, fault/records.h); appends
+// "\n\n\n" plus "FtsvId:%d,SplitStsvId:%d,EdgeId:%d\n"
 // per edge of the best paths (i, k ascending, list order) to "data/Heu_Flow.txt". Returns the
 // Degree, or -1 when the graph cannot be read (nothing written, HeuristicUseStsv unchanged).
 int solve_heuristic_e2();

@@ -198,7 +198,7 @@ std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::v
 }
 
 int solve_ILP_e2() {
-  SetRepairDataRecordWritten(false);
+  DropRepairDataRecord();
   RepairGraphHeader h;
   if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
   const int F = h.ftsv_num, S = h.stsv_num, E = EdgeNum;
@@ -231,7 +231,7 @@ int solve_ILP_e2() {
   }
   const std::string record = FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
                                           h.layer, h.group_id, F, S, OriEdgeNum, degree);
-  SetRepairDataRecordWritten(AppendRecord(kIlpDataFile, record));
+  HoldRepairDataRecord(kIlpDataFile, record);
   AppendRecord(kIlpFlowFile, RepairIlpFlowText(F, S, DecodeRepairPaths(F, S, edgeData, sol.value)));
 
   FreeRepairGraphMatrices();

@@ -68,9 +68,10 @@ std::vector<std::vector<std::vector<int>>> DecodeRepairPaths(int F, int S, const
 // per edge (i, then k, list order) with spare k's out-node 2F+S+k.
 std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths);
 
-// Solves the repair graph "data/G_2/G_<graphnum>.txt". Appends to "data/ILP_data.txt"
-// "Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, " (the header's
-// values, the optimum truncated; no line end) and to "data/ILP_Flow.txt" "\n\n\n" and one line
+// Solves the repair graph "data/G_2/G_<graphnum>.txt". Holds for "data/ILP_data.txt" the record
+// "Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, " (the header's values,
+// the optimum truncated; appended with its time by AppendRepairDataRecord, fault/records.h) and
+// appends to "data/ILP_Flow.txt" "\n\n\n" and one line
 // "FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n" per edge of every path (i, then k, ids ascending).
 // Returns the optimum; -1 when the graph cannot be read or the model is too large (no record),
 // or when GLPK finds no integer solution (the record then says "Degree:-1, " and the flow file

@@ -83,5 +83,5 @@ void ResetFaultState() {
   for (GRID& g : gridArray1) g = GRID();
   vILPVariables.clear();
   vILPVariables1.clear();
-  SetRepairDataRecordWritten(false);
+  DropRepairDataRecord();
 }

@@ -153,13 +153,11 @@ void RepairLayerOne(RecordFile& log, FPPARAMETERS* p_param, const char*& step) {
   Enter(step, "solving the repair graph exactly");
   long t0 = GetCpuTime();
   solve_ILP_e2();
-  if (RepairDataRecordWritten())
-    AppendRecord("data/ILP_data.txt", "a+", "Time:%lf\n", (GetCpuTime() - t0) / 1000.0);
+  AppendRepairDataRecord((GetCpuTime() - t0) / 1000.0);
   Enter(step, "solving the repair graph heuristically");
   t0 = GetCpuTime();
   solve_heuristic_e2();
-  if (RepairDataRecordWritten())
-    AppendRecord("data/Heu_data.txt", "a+", "Time:%lf\n", (GetCpuTime() - t0) / 1000.0);
+  AppendRepairDataRecord((GetCpuTime() - t0) / 1000.0);
 }
 
 void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp, BLOCK** blocks, PIN** pads,

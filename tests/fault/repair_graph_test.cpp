@@ -207,11 +207,11 @@ TEST(RepairGraph, MalformedFilesAreRejectedWithFileAndLine) {
     EXPECT_TRUE(OriedgeData.empty()) << c.name;
     testing::internal::CaptureStdout();
     EXPECT_EQ(solve_ILP_e2(), -1) << c.name;
-    EXPECT_FALSE(RepairDataRecordWritten()) << c.name;
-    SetRepairDataRecordWritten(true);
+    EXPECT_FALSE(RepairDataRecordHeld()) << c.name;
+    HoldRepairDataRecord("data/Heu_data.txt", "stale");
     EXPECT_EQ(solve_heuristic_e2(), -1) << c.name;
     testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(RepairDataRecordWritten()) << c.name;
+    EXPECT_FALSE(RepairDataRecordHeld()) << c.name;
     EXPECT_FALSE(run.Exists("data/ILP_data.txt")) << c.name;
     EXPECT_FALSE(run.Exists("data/ILP_Flow.txt")) << c.name;
     EXPECT_FALSE(run.Exists("data/Heu_data.txt")) << c.name;

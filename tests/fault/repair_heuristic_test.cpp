@@ -59,7 +59,7 @@ TEST(RepairHeuristic, HandMadeGraphs) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(solve_heuristic_e2(), c.degree) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
-    EXPECT_TRUE(RepairDataRecordWritten()) << c.name;
+    EXPECT_TRUE(RepairDataRecordHeld()) << c.name;
     ASSERT_EQ(HeuristicUseStsv.size(), static_cast<std::size_t>(c.g.group) + 1) << c.name;
     EXPECT_EQ(HeuristicUseStsv[c.g.group], c.use_stsv) << c.name;
     for (int g = 0; g < c.g.group; ++g) EXPECT_EQ(HeuristicUseStsv[g], 0);
@@ -97,12 +97,12 @@ TEST(RepairHeuristic, MissingFileWritesNothing) {
   RunDir run;
   HeuristicUseStsv.assign(3, 5);
   graphnum = 42;
-  SetRepairDataRecordWritten(true);
+  HoldRepairDataRecord("data/Heu_data.txt", "stale");
   testing::internal::CaptureStdout();
   EXPECT_EQ(solve_heuristic_e2(), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot open the repair graph file data/G_2/G_42.txt\n");
   EXPECT_EQ(HeuristicUseStsv, std::vector<int>(3, 5));
-  EXPECT_FALSE(RepairDataRecordWritten());
+  EXPECT_FALSE(RepairDataRecordHeld());
   EXPECT_FALSE(run.Exists("data/Heu_data.txt"));
   EXPECT_FALSE(run.Exists("data/Heu_Flow.txt"));
 }
@@ -117,7 +117,7 @@ TEST(RepairHeuristic, SameSeedSameRecords) {
     RunDir run;
     run.Put(g);
     solve_heuristic_e2();
-    r[0] = run.Read("data/Heu_data.txt");
+    r[0] = HeldRepairDataRecord();
     r[1] = run.Read("data/Heu_Flow.txt");
   }
   EXPECT_EQ(runs[0][0], runs[1][0]);

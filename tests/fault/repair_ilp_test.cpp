@@ -121,7 +121,9 @@ TEST(RepairIlp, ChainRecordsAreExact) {
   RunDir run;
   run.Put(faulttest::ChainGraph());
   EXPECT_EQ(solve_ILP_e2(), 1);
-  EXPECT_EQ(run.Read("data/ILP_data.txt"), "Layer:1, GroupId:0, FtsvNum:2, StvsNum:1, EdgeNum:3, Degree:1, ");
+  // The data record waits for its time: nothing of it reaches the file before.
+  EXPECT_EQ(HeldRepairDataRecord(), "Layer:1, GroupId:0, FtsvNum:2, StvsNum:1, EdgeNum:3, Degree:1, ");
+  EXPECT_FALSE(run.Exists("data/ILP_data.txt"));
   EXPECT_EQ(run.Read("data/ILP_Flow.txt"),
             "\n\n\nFtsvId:0, SplitStsvId:5, EdgeId:2\nFtsvId:0, SplitStsvId:5, EdgeId:3\n"
             "FtsvId:1, SplitStsvId:5, EdgeId:0\nFtsvId:1, SplitStsvId:5, EdgeId:2\n"
@@ -131,10 +133,15 @@ TEST(RepairIlp, ChainRecordsAreExact) {
   // The header's edge count, not the split graph's; records append.
   run.Put("Layer:2, GroupId:4, EdgeNum:3, FtsvNum:1, StsvNum:1\nEdgeId:0, Source:0, End:1\n"
           "EdgeId:1, Source:0, End:1\nEdgeId:2, Source:0, End:1\n");
+  // Each record goes to its file with its time in one append: one whole line per solver call.
+  EXPECT_TRUE(AppendRepairDataRecord(0.25));
+  EXPECT_FALSE(RepairDataRecordHeld());
+  EXPECT_FALSE(AppendRepairDataRecord(0.5));  // nothing held: nothing written
   EXPECT_EQ(solve_ILP_e2(), 1);
+  EXPECT_TRUE(AppendRepairDataRecord(1.5));
   EXPECT_EQ(run.Read("data/ILP_data.txt"),
-            "Layer:1, GroupId:0, FtsvNum:2, StvsNum:1, EdgeNum:3, Degree:1, "
-            "Layer:2, GroupId:4, FtsvNum:1, StvsNum:1, EdgeNum:3, Degree:1, ");
+            "Layer:1, GroupId:0, FtsvNum:2, StvsNum:1, EdgeNum:3, Degree:1, Time:0.250000\n"
+            "Layer:2, GroupId:4, FtsvNum:1, StvsNum:1, EdgeNum:3, Degree:1, Time:1.500000\n");
 }
 
 TEST(RepairIlp, InfeasibleGraphRecordsDegreeMinusOne) {
@@ -146,8 +153,7 @@ TEST(RepairIlp, InfeasibleGraphRecordsDegreeMinusOne) {
   EXPECT_EQ(solve_ILP_e2(), -1);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("ILP: no integer solution"), std::string::npos) << out;
-  EXPECT_EQ(run.Read("data/ILP_data.txt"), "Layer:1, GroupId:0, FtsvNum:2, StvsNum:2, EdgeNum:3, Degree:-1, ");
-  EXPECT_TRUE(RepairDataRecordWritten());  // the record waits for its time
+  EXPECT_EQ(HeldRepairDataRecord(), "Layer:1, GroupId:0, FtsvNum:2, StvsNum:2, EdgeNum:3, Degree:-1, ");
   ASSERT_TRUE(run.Reload());
   const MipSolution sol = SolveMip(BuildRepairIlpModel(2, 2, edgeData), MipControl());
   EXPECT_EQ(sol.outcome, kMipNoSolution);
@@ -175,9 +181,11 @@ TEST(RepairIlp, MissingDataDirectoryIsReportedNotFatal) {
   fptest::MakeDir("data/ILP_data.txt");
   testing::internal::CaptureStdout();
   EXPECT_EQ(solve_ILP_e2(), 1);
+  EXPECT_FALSE(AppendRepairDataRecord(0.0));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Cannot open data/ILP_data.txt"), std::string::npos) << out;
-  EXPECT_FALSE(RepairDataRecordWritten());
+  EXPECT_FALSE(RepairDataRecordHeld());
+  ResetOutputLost();
   EXPECT_NE(fptest::ReadFile("data/ILP_Flow.txt").find("FtsvId:1, SplitStsvId:5, EdgeId:4"), std::string::npos);
 }
 
