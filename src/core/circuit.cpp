@@ -10,6 +10,8 @@
 #include <ctime>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 void* CallocOrExit(size_t count, size_t size, const char* failure) {
   void* p = calloc(count == 0 ? 1 : count, size);
@@ -210,6 +212,8 @@ namespace {
 
 // Names of the result files that could not be written, ", " between them.
 std::string lost_files;
+// Input files whose reader stopped part-way, with the line where it stopped.
+std::vector<std::pair<std::string, int>> inputs_read_in_part;
 
 }  // namespace
 
@@ -227,17 +231,37 @@ int CloseOutputFile(FILE* fp, const char* name) {
   }
   if (!failed) return 0;
   printf("Error: cannot write %s: %s\n", name, err != 0 ? strerror(err) : "write error");
+  NoteOutputLost(name);
+  return -1;
+}
+
+void NoteOutputLost(const char* name) {
   // Each name once (the result table is appended to several times).
   const std::string listed = ", " + lost_files + ", ";
   if (listed.find(", " + std::string(name) + ", ") == std::string::npos) {
     if (!lost_files.empty()) lost_files += ", ";
     lost_files += name;
   }
-  return -1;
+}
+
+void NoteInputReadInPart(const char* name, int line) { inputs_read_in_part.emplace_back(name, line); }
+
+int ReportInputsReadInPart() {
+  for (const auto& in : inputs_read_in_part) {
+    if (in.second > 0)
+      printf("Error: %s was read only up to line %d, where its reader stopped; the run used what was read before.\n",
+             in.first.c_str(), in.second);
+    else
+      printf("Error: %s could not be read; the run went on without it.\n", in.first.c_str());
+  }
+  return static_cast<int>(inputs_read_in_part.size());
 }
 
 bool OutputLost() { return !lost_files.empty(); }
 
 const char* LostOutputFiles() { return lost_files.c_str(); }
 
-void ResetOutputLost() { lost_files.clear(); }
+void ResetOutputLost() {
+  lost_files.clear();
+  inputs_read_in_part.clear();
+}

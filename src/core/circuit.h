@@ -159,7 +159,18 @@ int CloseOutputFile(FILE* fp, const char* name);
 // and the names of those files, ", " between them ("" when none).
 bool OutputLost();
 const char* LostOutputFiles();
-// Forgets earlier write failures (tests that run several set-ups in one process).
+// Counts a result file that could not be opened as lost, like one that could not be written
+// (the caller has named it in its own line).
+void NoteOutputLost(const char* name);
+// An input file that its reader rejected part-way: the run goes on with what was read, then ends
+// with status 1 and a line naming the file and the line where reading stopped (0: nothing of it
+// could be read).
+void NoteInputReadInPart(const char* name, int line);
+// Prints that line for every input read in part, in the order noted ("Error: <name> was read
+// only up to line <n>, ..."), and returns their number.
+int ReportInputsReadInPart();
+// Forgets earlier write failures and inputs read in part (tests that run several set-ups in one
+// process).
 void ResetOutputLost();
 
 #endif

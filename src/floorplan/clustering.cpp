@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,10 @@ double sub_ar = 1.0;
 namespace {
 
 int nl_calls = 0;  // calls of OutputNetList
+std::string source;  // the file the design was read from, for messages ("" when not known)
+
+// " read from <file>" when the source is known.
+std::string FromSource() { return source.empty() ? "" : " read from " + source; }
 
 // The most parts a partition file may name (labels 0..kMaxParts-1).
 constexpr int kMaxParts = FP_MAX_BLOCKS;
@@ -48,9 +53,12 @@ int PartOf(const BLOCK* b, const int* part, int blk_no, int num_of_part) {
 }
 
 void WriteGroups(const BLOCK* p_design) {
+  errno = 0;
   FILE* fp = fopen("default.blk", "w");
   if (fp == nullptr) {
-    printf("Cannot open default.blk for writing; the groups are not recorded.\n");
+    printf("Cannot open default.blk for writing (%s); the groups are not recorded.\n",
+           errno != 0 ? strerror(errno) : "cannot open");
+    NoteOutputLost("default.blk");
     return;
   }
   for (const BLOCK* c = p_design->p_blk; c != nullptr; c = c->p_nxt) {
@@ -141,8 +149,11 @@ void Partition(BLOCK* p_design, int num_of_parts, BLOCK** pp_pad_head, NET** pp_
                          options, part, cut);
   }
   std::string name = DesignName(p_design) + ".part." + std::to_string(num_of_parts);
+  errno = 0;
   FILE* fp = fopen(name.c_str(), "w");
-  if (fp == nullptr) Fail("Warning: Cannot open partition out file!");
+  if (fp == nullptr)
+    Fail("Warning: Cannot open partition out file! (" + name + ", the parts of design " + DesignName(p_design) +
+         FromSource() + ": " + (errno != 0 ? strerror(errno) : "cannot open") + ")");
   for (int v = 0; v < nd_num; v++) fprintf(fp, "%d\n", part[v]);
   CloseOutputFile(fp, name.c_str());
   Grouping(p_design, num_of_parts, part, pp_pad_head);
@@ -256,7 +267,8 @@ int Grouping(BLOCK* p_design, int num_of_part, int* part, BLOCK** pp_pad_head) {
 
 NET* CreateNetsForBlocks(BLOCK* p_design) {
   if (p_design == nullptr) Fail("warning: null pointer!");
-  if (p_design->p_inet == nullptr) Fail("Null pointer: no net information!");
+  if (p_design->p_inet == nullptr)
+    Fail("Null pointer: no net information! (design " + DesignName(p_design) + FromSource() + " has no nets)");
   const int blk_no = p_design->blk_no, pin_no = p_design->pin_no;
   std::vector<char> blk_flag(static_cast<size_t>(blk_no < 0 ? 0 : blk_no) + 1);
   std::vector<char> pad_flag(static_cast<size_t>(pin_no < 0 ? 0 : pin_no) + 1);
@@ -481,7 +493,10 @@ void SetBlockDimension(BLOCK* p_blk_head) {
   if (design_class == nullptr) Fail("SetBlockDimension: the design has no class");
   int next_id = design_class->p_blkc != nullptr ? design_class->p_blkc->id : 0;
   for (BLOCK* b = p_blk_head->p_blk; b != nullptr; b = b->p_nxt) {
-    if (b->fixed > 0 && b->p_blkc == nullptr) Fail("Warning: Fixed block has no block class!");
+    if (b->fixed > 0 && b->p_blkc == nullptr)
+      Fail("Warning: Fixed block has no block class! (block " + std::string(b->name != nullptr ? b->name : "?") +
+           (b->p_blk != nullptr && b->p_blk->name != nullptr ? ", component " + std::string(b->p_blk->name) : "") +
+           FromSource() + ")");
     BLOCKCLASS* nc = NewBlkc();
     if (b->p_blkc != nullptr) {
       *nc = *b->p_blkc;
@@ -515,7 +530,10 @@ void SetBlockDimension(BLOCK* p_blk_head) {
   }
 }
 
+void SetClusteringSource(const char* file) { source = file != nullptr ? file : ""; }
+
 void ResetClustering() {
+  source.clear();
   outfp = stdout;
   sub_ar = 1.0;
   nl_calls = 0;

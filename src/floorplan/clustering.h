@@ -17,8 +17,11 @@
 //
 // Failures print one line on standard output and end the run with status 1: unreadable or
 // malformed partition files, a part number outside the parts, a component id outside
-// 1..blk_no, a design without nets ("Null pointer: no net information!"), a fixed block without
-// class in SetBlockDimension.
+// 1..blk_no, a part file that cannot be opened ("Warning: Cannot open partition out file!"), a
+// design without nets ("Null pointer: no net information!"), a fixed block without class in
+// SetBlockDimension; each names the file or the design and object concerned. A "default.blk"
+// that cannot be opened or written is named and counts as lost: the run goes on and ends with
+// status 1.
 #ifndef FP_FLOORPLAN_CLUSTERING_H
 #define FP_FLOORPLAN_CLUSTERING_H
 
@@ -30,6 +33,10 @@
 extern FILE* outfp;
 // Factor applied to a movable cluster's area before its shape is derived (1.0).
 extern double sub_ar;
+
+// The file the design was read from ("design.def"), named with the design in the clustering's
+// messages; none by default and after ResetClustering.
+void SetClusteringSource(const char* file);
 
 // Clusters by hypergraph partitioning into num_of_parts parts (balance factor 5). On return
 // *pp_pad_head heads the pad cells and *pp_net_head the component-level nets. A design without

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "lefdef/lef_import.h"
@@ -36,6 +37,9 @@ struct DieBox {
   double xl = 0, yl = 0, xh = 0, yh = 0;
 };
 DieBox die;
+
+// Components whose macro is not in the library, with that macro's name.
+std::map<const BLOCK*, std::string> missing_macro;
 
 // A FIXED component must lie on its die: one outside it (a wrong or wrapped position) would
 // move the core box and the whole floorplan off the chip. Ends the run naming the component.
@@ -103,6 +107,7 @@ void checkType(defrCallbackType_e c) {
 int InputDef(char* inf, BLOCK* p_blk_head) {
   def_name = inf != nullptr ? inf : "";
   die = DieBox();
+  missing_macro.clear();
   strcpy(defaultOut, "list");
   p_design = p_blk_head;
   if (p_celltable != nullptr) STR_destroy_stringtab(p_celltable);
@@ -111,8 +116,7 @@ int InputDef(char* inf, BLOCK* p_blk_head) {
   p_pintable = STR_make_stringtab(TABLE_CALLER_ALLOCS, "&CHIP PINS", TABLE_USE_CASE);
   counts = SectionCounts();
 
-  fout = fopen(defaultOut, "w");
-  if (fout == nullptr) fprintf(stderr, "ERROR: could not open output file\n");
+  fout = OpenEchoFile(def_name.c_str());
 
   defrInit();
   defrSetUserData(reinterpret_cast<defiUserData>(static_cast<intptr_t>(3)));
@@ -221,7 +225,8 @@ int InputDef(char* inf, BLOCK* p_blk_head) {
     fprintf(stderr, "Couldn't open input file '%s'\n", inf != nullptr ? inf : "");
     exit(1);
   }
-  if (defrRead(f, inf, p_design, 0) != 0) fprintf(stderr, "Reader returns bad status.\n");
+  int status = defrRead(f, inf, p_design, 0);
+  NoteReadEnd("DEF", inf, status, defrReadStopLine(), "defRWarning.log", defrWarningLogFailure());
   fclose(f);
   if (fout != nullptr) {
     defrPrintUnusedCallbacks(fout);
@@ -242,6 +247,11 @@ int InputDef(char* inf, BLOCK* p_blk_head) {
   }
   CheckFixedOnDie(p_design);
   return 0;
+}
+
+const char* MissingMacroOf(const BLOCK* comp) {
+  auto it = missing_macro.find(comp);
+  return it != missing_macro.end() ? it->second.c_str() : nullptr;
 }
 
 int dname(defrCallbackType_e c, const char* string, defiUserData ud) {
@@ -382,6 +392,7 @@ int compf(defrCallbackType_e c, defiComponent* co, defiUserData ud) {
   } else {
     printf("Warning: No lib cell:%s or hash error! (component %s of %s; no such macro in %s)\n", co->name(), co->id(),
            def_name.c_str(), LefInputName());
+    missing_macro[b] = co->name();
   }
   STR_add_to_stringtab(p_celltable, b->name, b);
   if (p_design != nullptr) {
@@ -1403,6 +1414,7 @@ void ResetDefImport() {
   counts = SectionCounts();
   def_name.clear();
   die = DieBox();
+  missing_macro.clear();
   p_design = nullptr;
   if (p_celltable != nullptr) STR_destroy_stringtab(p_celltable);
   p_celltable = nullptr;

@@ -23,10 +23,14 @@ extern STR_TABLE p_pintable;   // chip pin name -> its PIN ("&CHIP PINS")
 extern int numObjs;            // objects left in the section being read (echo bookkeeping)
 
 // Reads the DEF file `inf` into p_blk_head. Returns 0. A missing file or a directory ends the run
-// with status 1; a reader failure is reported on standard error and the records built so far
-// stay. A FIXED component outside the DIEAREA (when the design has one) ends the run with status
+// with status 1; a reader failure is reported on standard error, the records built so far stay
+// and the run ends with status 1 naming the line where reading stopped (NoteInputReadInPart). A FIXED component outside the DIEAREA (when the design has one) ends the run with status
 // 1 after one line naming the file, the component and its position.
 int InputDef(char* inf, BLOCK* p_blk_head);
+
+// The macro name a component of the last DEF read names when that macro is not in the library
+// (the component has no class); null for any other block.
+const char* MissingMacroOf(const BLOCK* comp);
 
 // "ERROR: callback type is out of bounds!" into the echo when c is outside 0..defrDesignEndCbkType.
 void checkType(defrCallbackType_e c);

@@ -1,5 +1,6 @@
 #include "lefdef/lef_import.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -89,6 +90,29 @@ int MacroClassCode(const char* macroClassType) {
 
 const char* LefInputName() { return lef_name.c_str(); }
 
+FILE* OpenEchoFile(const char* input) {
+  errno = 0;
+  FILE* f = fopen(defaultOut, "w");
+  if (f == nullptr) {
+    fprintf(stderr, "ERROR: could not open output file %s (the echo of %s): %s\n", defaultOut, input,
+            errno != 0 ? strerror(errno) : "cannot open");
+    NoteOutputLost(defaultOut);
+  }
+  return f;
+}
+
+void NoteReadEnd(const char* kind, const char* input, int status, int stop_line, const char* log,
+                 const char* log_failure) {
+  if (status != 0) {
+    fprintf(stderr, "Reader returns bad status.\n");
+    NoteInputReadInPart(input, stop_line);
+  }
+  if (log_failure != nullptr) {
+    printf("Error: cannot write %s (the %s reader's warnings on %s): %s\n", log, kind, input, log_failure);
+    NoteOutputLost(log);
+  }
+}
+
 int InputLef(char* inf, BLOCKCLASS* p_blkc_head) {
   lef_name = inf != nullptr ? inf : "";
   strcpy(defaultOut, "list");
@@ -96,8 +120,7 @@ int InputLef(char* inf, BLOCKCLASS* p_blkc_head) {
   if (p_libcelltable != nullptr) STR_destroy_stringtab(p_libcelltable);
   p_libcelltable = STR_make_stringtab(TABLE_CALLER_ALLOCS, "&LIBCELLS", TABLE_USE_CASE);
 
-  fout = fopen(defaultOut, "w");
-  if (fout == nullptr) fprintf(stderr, "ERROR: could not open output file\n");
+  fout = OpenEchoFile(inf != nullptr ? inf : "");
 
   lefrInit();
   lefrSetAntennaInputCbk(antennaCB);
@@ -164,7 +187,8 @@ int InputLef(char* inf, BLOCKCLASS* p_blkc_head) {
     fout = nullptr;
     return 1;
   }
-  if (lefrRead(f, inf, p_lib_design) != 0) fprintf(stderr, "Reader returns bad status.\n");
+  int status = lefrRead(f, inf, p_lib_design);
+  NoteReadEnd("LEF", inf, status, lefrReadStopLine(), "lefRWarning.log", lefrWarningLogFailure());
   fclose(f);
   if (fout != nullptr) {
     lefrPrintUnusedCallbacks(fout);

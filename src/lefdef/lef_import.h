@@ -32,6 +32,17 @@ int InputLef(char* inf, BLOCKCLASS* p_blkc_head);
 // The name of the LEF file read last ("" before any), for messages of the DEF import.
 const char* LefInputName();
 
+// Opens the echo file "list" for writing the echo of `input`. When it cannot be opened:
+// "ERROR: could not open output file list (the echo of <input>): <reason>" on standard error,
+// the file counts as lost (the run ends with status 1) and the import goes on without echo.
+FILE* OpenEchoFile(const char* input);
+// What a read of `input` by the LEF or DEF reader (`kind`) leaves for the run's end: a read
+// that failed ("Reader returns bad status." on standard error) was a read in part up to
+// `stop_line`; a warning log `log` that could not be opened or written (`log_failure` not null)
+// is named on standard output and counts as lost.
+void NoteReadEnd(const char* kind, const char* input, int status, int stop_line, const char* log,
+                 const char* log_failure);
+
 // Class code of a LEF CLASS text: its first word PAD 4, COVER 5, RING 6, BLOCK 8, ENDCAP 9,
 // CORE 7; -1 for anything else (the code is then left unchanged).
 int MacroClassCode(const char* macroClassType);

@@ -99,6 +99,20 @@ void CheckOutline(const BLOCKCLASS* dc, const char* deffile, int pad_cells) {
   exit(1);
 }
 
+// A fixed cluster holds one fixed component and takes its size from that component's macro: a
+// macro missing from the library ends the run naming the component, its macro and both files.
+void CheckFixedClasses(const BLOCK* design, const char* lef, const char* def) {
+  for (const BLOCK* b = design->p_blk; b != nullptr; b = b->p_nxt) {
+    if (b->fixed <= 0 || b->p_blkc != nullptr) continue;
+    const BLOCK* comp = b->p_blk != nullptr ? b->p_blk : b;
+    const char* macro = MissingMacroOf(comp);
+    printf("Warning: Fixed block has no block class! (component %s of %s: its macro %s is not in %s)\n",
+           comp->name != nullptr ? comp->name : "?", def, macro != nullptr ? macro : "?", lef);
+    fflush(stdout);
+    exit(1);
+  }
+}
+
 }  // namespace
 
 int InputDataFromLefDef(char* inf, char* deffile, char* parfile, BLOCKCLASS* p_blkc_head, BLOCK* p_blk_head,
@@ -119,6 +133,7 @@ int InputDataFromLefDef(char* inf, char* deffile, char* parfile, BLOCKCLASS* p_b
     if (cell != nullptr) pad->p_blk = cell;
   }
 
+  SetClusteringSource(deffile);
   if (parfile != nullptr) {
     printf("Reading partition ......\n");
     ReadPartition(p_blk_head, parfile, pp_pad_head, pp_net_head);
@@ -130,6 +145,7 @@ int InputDataFromLefDef(char* inf, char* deffile, char* parfile, BLOCKCLASS* p_b
     printf("Partitioning done.(Time consumed:%d s)\n", static_cast<int>((GetCpuTime() - t1) / 1000));
   }
 
+  CheckFixedClasses(p_blk_head, inf, deffile);
   SetBlockDimension(p_blk_head);
   p_blk_head->area = 0;
   for (const BLOCK* b = p_blk_head->p_blk; b != nullptr; b = b->p_nxt) p_blk_head->area += b->area;

@@ -286,7 +286,12 @@ TEST(Clustering, DesignWithoutNetsEndsTheRun) {
   d.Comp("c2", "INV");
   BLOCK* pads = nullptr;
   NET* old = nullptr;
-  EXPECT_EXIT_STDOUT(Partition(d.design, 10, &pads, &old), 1, "Null pointer: no net information!");
+  EXPECT_EXIT_STDOUT(Partition(d.design, 10, &pads, &old), 1,
+                     "Null pointer: no net information! \\(design n100 has no nets\\)");
+  SetClusteringSource("d.def");
+  EXPECT_EXIT_STDOUT(Partition(d.design, 10, &pads, &old), 1,
+                     "Null pointer: no net information! \\(design n100 read from d.def has no nets\\)");
+  ResetClustering();
 }
 
 TEST(Clustering, SortAndMergeCompareBlockIdsOfBlockPins) {
@@ -434,8 +439,12 @@ TEST(Clustering, FixedClustersGetACopyOfTheirClass) {
 
   BLOCK* bare = NewBlk();
   bare->fixed = 3;
+  bare->name = deftest::Dup("sub-block-4");
+  bare->p_blk = NewBlk();
+  bare->p_blk->name = deftest::Dup("f9");
   d.design->p_blk = bare;
-  EXPECT_EXIT_STDOUT(SetBlockDimension(d.design), 1, "Warning: Fixed block has no block class!");
+  EXPECT_EXIT_STDOUT(SetBlockDimension(d.design), 1,
+                     "Warning: Fixed block has no block class! \\(block sub-block-4, component f9\\)");
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ TEST(Echo, DefDesignMatchesGolden) {
   EXPECT_NE(out.find("NETS declares 5 nets but lists 4"), std::string::npos) << out;
 }
 
-TEST(Echo, WithoutAnEchoFileTheImportRunsToItsNormalEnd) {
+// "list" cannot be opened: the import and the run go on without echo, and the run ends with
+// status 1 naming the lost file last.
+TEST(Echo, WithoutAnEchoFileTheRunGoesOnAndEndsNamingIt) {
   fptest::ScratchDir dir;
   lefdeftest::WriteFixture(dir.path(), lefdeftest::kPadLibrary, lefdeftest::kPadDesign);
   fptest::MakeDir(dir / "list");  // a directory: "list" cannot be opened for writing
@@ -82,9 +84,17 @@ TEST(Echo, WithoutAnEchoFileTheImportRunsToItsNormalEnd) {
       "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 1\niterations 50\nend\n";
   fptest::PrepareRunDir(dir.path(), "", "", prm);
   fptest::RunResult r = fptest::RunFloorplanner(dir.path(), {"lib.lef", "design.def"});
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("ERROR: could not open output file\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" *** normally terminated.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("ERROR: could not open output file list (the echo of lib.lef): Is a directory\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ERROR: could not open output file list (the echo of design.def): Is a directory\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Reading done."), std::string::npos) << r.out;
+  const std::string tail = "Error: the run could not write list.\n";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
 }
 
 TEST(Echo, SectionEndsFollowTheAnnouncedCounts) {

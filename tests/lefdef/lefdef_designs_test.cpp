@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -335,10 +336,35 @@ TEST(LefDefRun, UnusableInputsAndLostImportFilesEndTheRunNamingTheFile) {
     std::remove(path.c_str());
     ASSERT_EQ(symlink(target, path.c_str()), 0) << path;
   };
+  // Cuts the file after the first `keep`; returns the line on which it then ends.
+  auto cut = [](const std::string& path, const std::string& keep) {
+    std::string text = fptest::ReadFile(path);
+    size_t at = text.find(keep);
+    EXPECT_NE(at, std::string::npos) << keep;
+    text.resize(at + keep.size());
+    fptest::WriteFile(path, text);
+  };
+  auto line_after = [](const std::string& text, const std::string& keep) {
+    std::string head = text.substr(0, text.find(keep) + keep.size());
+    return std::to_string(1 + std::count(head.begin(), head.end(), '\n'));
+  };
+  const std::string def_cut = "- a4 ( u2 Y ) ( u3 B )";
+  const std::string lef_cut = "END RAM\n\nEND";
+  const std::string def_stopped = "Error: design.def was read only up to line " +
+                                  line_after(lefdeftest::kPadDesign, def_cut) +
+                                  ", where its reader stopped; the run used what was read before.";
+  const std::string lef_stopped = "Error: lib.lef was read only up to line " +
+                                  line_after(lefdeftest::kPadLibrary, lef_cut) +
+                                  ", where its reader stopped; the run used what was read before.";
+  // An unknown statement: the reader writes a warning into its log.
+  auto unknown_statement = [&](const std::string& path, const char* before) {
+    replace(path, before, std::string("NOSUCHSTATEMENT 1 ;\n") + before);
+  };
   const struct {
     const char* name;
     std::function<void(const std::string&)> set_up;
-    const char* message;
+    std::string message;
+    std::string last = "";  // the run's last line, when it is checked
   } cases[] = {
       {"the library a directory",
        [](const std::string& d) {
@@ -367,7 +393,48 @@ TEST(LefDefRun, UnusableInputsAndLostImportFilesEndTheRunNamingTheFile) {
       {"the partition file on a full device", [&](const std::string& d) { link("/dev/full", d + "/n100.part.10"); },
        "Error: cannot write n100.part.10: No space left on device"},
       {"the groups on a full device", [&](const std::string& d) { link("/dev/full", d + "/default.blk"); },
-       "Error: cannot write default.blk: No space left on device"},
+       "Error: cannot write default.blk: No space left on device", "Error: the run could not write default.blk."},
+      {"the echo a directory", [](const std::string& d) { fptest::MakeDir(d + "/list"); },
+       "ERROR: could not open output file list (the echo of lib.lef): Is a directory",
+       "Error: the run could not write list."},
+      {"the groups a directory", [](const std::string& d) { fptest::MakeDir(d + "/default.blk"); },
+       "Cannot open default.blk for writing (Is a directory); the groups are not recorded.",
+       "Error: the run could not write default.blk."},
+      {"the partition file a directory", [](const std::string& d) { fptest::MakeDir(d + "/n100.part.10"); },
+       "Warning: Cannot open partition out file! (n100.part.10, the parts of design n100 read from design.def: Is "
+       "a directory)"},
+      {"the LEF warning log on a full device",
+       [&](const std::string& d) {
+         unknown_statement(d + "/lib.lef", "MACRO INV");
+         link("/dev/full", d + "/lefRWarning.log");
+       },
+       "Error: cannot write lefRWarning.log (the LEF reader's warnings on lib.lef): No space left on device",
+       "Error: the run could not write lefRWarning.log."},
+      {"the DEF warning log a directory",
+       [&](const std::string& d) {
+         unknown_statement(d + "/design.def", "COMPONENTS 17");
+         fptest::MakeDir(d + "/defRWarning.log");
+       },
+       "Error: cannot write defRWarning.log (the DEF reader's warnings on design.def): Is a directory",
+       "Error: the run could not write defRWarning.log."},
+      {"a design without nets",
+       [&](const std::string& d) {
+         std::string text = fptest::ReadFile(d + "/design.def");
+         size_t from = text.find("NETS 12 ;"), to = text.find("END NETS\n");
+         fptest::WriteFile(d + "/design.def", text.erase(from, to + 9 - from));
+       },
+       "Null pointer: no net information! (design n100 read from design.def has no nets)"},
+      {"the design cut short", [&](const std::string& d) { cut(d + "/design.def", def_cut); },
+       "ERROR (DEF): design.def:", def_stopped},
+      {"the library cut short", [&](const std::string& d) { cut(d + "/lib.lef", lef_cut); },
+       "ERROR (LEF): lib.lef:", lef_stopped},
+      // Both: the input read in part is named first, the lost results last.
+      {"the design cut short and the groups on a full device",
+       [&](const std::string& d) {
+         cut(d + "/design.def", def_cut);
+         link("/dev/full", d + "/default.blk");
+       },
+       def_stopped + "\nError: the run could not write default.blk.", "Error: the run could not write default.blk."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -379,6 +446,11 @@ TEST(LefDefRun, UnusableInputsAndLostImportFilesEndTheRunNamingTheFile) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(" *** normally terminated."), std::string::npos);
+    if (!c.last.empty()) {
+      ASSERT_FALSE(r.out.empty());
+      const std::string body = r.out.substr(0, r.out.size() - 1);
+      EXPECT_EQ(body.substr(body.rfind('\n') + 1), c.last) << r.out;
+    }
   }
 }
 

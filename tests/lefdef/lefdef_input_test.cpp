@@ -223,7 +223,9 @@ TEST(LefDefInput, FixedComponentWithoutMacroEndsTheRun) {
   char lefname[] = "lib.lef", defname[] = "design.def", parname[] = "parts.txt";
   EXPECT_EXIT_STDOUT(InputDataFromLefDef(lefname, defname, parname, r.lib, r.design, r.normp, &r.padcells,
                                          &r.extra_nets),
-                     1, "No lib cell:GONE or hash error!(.|\n)*Fixed block has no block class!");
+                     1,
+                     "No lib cell:GONE or hash error!(.|\n)*Fixed block has no block class! \\(component f of "
+                     "design.def: its macro GONE is not in lib.lef\\)");
 }
 
 // The SPECIALNETS count is added to the net count and sizes nothing: two billion declared special

@@ -1044,12 +1044,20 @@ int defrRead(FILE* file, const char* fileName, defiUserData userData, int caseSe
   lefdef_detail::ReaderCore core("DEF", fileName, "defRWarning.log", s.hooks);
   core.setCountUnused(s.registerUnused);
   core.lex.setLineHook(s.lineFn, s.delta);
-  if (core.load(file)) {
+  const bool loaded = core.load(file);
+  if (loaded) {
     lefdef_detail::DefParser parser(core, s);
     parser.run();
   }
   s.addUnused(core);
+  s.keepReadEnd(core, loaded);
   return core.status();
+}
+
+int defrReadStopLine() { return defSettings().stopLine; }
+
+const char* defrWarningLogFailure() {
+  return defSettings().warnLogError.empty() ? nullptr : defSettings().warnLogError.c_str();
 }
 
 #define DEFR_SETTER(Name, FnType)                                                  \

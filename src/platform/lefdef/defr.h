@@ -207,6 +207,15 @@ void defrPrintUnusedCallbacks(FILE* f);
 // stream), or the non-zero value a callback returned.
 int defrRead(FILE* file, const char* fileName, defiUserData userData, int caseSensitive);
 
+// After a read that failed: the line where it stopped (the line of its error,
+// or where a callback stopped it); 0 when the file could not be loaded at all
+// (unreadable stream, binary data) or after a complete read.
+int defrReadStopLine();
+// Why the last read could not open or write its warning log "defRWarning.log"
+// (the system's reason, e.g. "No space left on device"), or null when the log
+// was written or not needed.
+const char* defrWarningLogFailure();
+
 // Registration, one per callback type (SNet and Path have none). Every setter
 // of an object, string or integer callback also accepts a void callback, which
 // receives the object pointer, the string, or the integer cast to

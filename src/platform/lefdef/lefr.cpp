@@ -1049,12 +1049,20 @@ int lefrRead(FILE* file, const char* fileName, lefiUserData userData) {
   s.userData = userData;
   lefdef_detail::ReaderCore core("LEF", fileName, "lefRWarning.log", lefdef_detail::AllocHooks());
   core.setCountUnused(s.registerUnused);
-  if (core.load(file)) {
+  const bool loaded = core.load(file);
+  if (loaded) {
     lefdef_detail::LefParser parser(core, s);
     parser.run();
   }
   s.addUnused(core);
+  s.keepReadEnd(core, loaded);
   return core.status();
+}
+
+int lefrReadStopLine() { return settings().stopLine; }
+
+const char* lefrWarningLogFailure() {
+  return settings().warnLogError.empty() ? nullptr : settings().warnLogError.c_str();
 }
 
 #define LEFR_SETTER(Name, FnType)                                                 \

@@ -131,6 +131,15 @@ void lefrSetCaseSensitivity(int caseSense);
 // stream), or the non-zero value a callback returned.
 int lefrRead(FILE* file, const char* fileName, lefiUserData userData);
 
+// After a read that failed: the line where it stopped (the line of its error,
+// or where a callback stopped it); 0 when the file could not be loaded at all
+// (unreadable stream, binary data) or after a complete read.
+int lefrReadStopLine();
+// Why the last read could not open or write its warning log "lefRWarning.log"
+// (the system's reason, e.g. "No space left on device"), or null when the log
+// was written or not needed.
+const char* lefrWarningLogFailure();
+
 // Registration, one per callback type. Every setter of an object, string or
 // integer callback also accepts a void callback, which receives the object
 // pointer, the string, or the integer cast to (void*)(intptr_t), as its second

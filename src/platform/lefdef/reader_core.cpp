@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -281,6 +282,7 @@ bool ReaderCore::load(FILE* f) {
 void ReaderCore::error(const std::string& msg, int line) {
   if (status_ != 0) return;
   status_ = 1;
+  stopLine_ = line > 0 ? line : 0;
   if (line > 0) fprintf(stderr, "ERROR (%s): %s:%d: %s\n", kind_, fileName.c_str(), line, msg.c_str());
   else fprintf(stderr, "ERROR (%s): %s: %s\n", kind_, fileName.c_str(), msg.c_str());
   lex.stop();
@@ -290,6 +292,7 @@ void ReaderCore::stopByCallback(int status, const char* what) {
   if (status_ != 0) return;
   int line = lex.line();
   status_ = status;
+  stopLine_ = line;
   fprintf(stderr, "ERROR (%s): %s:%d: the %s callback returned %d; reading stopped\n", kind_,
           fileName.c_str(), line, what, status);
   lex.stop();
@@ -320,11 +323,33 @@ bool ReaderCore::expected(const char* what) {
 }
 
 void ReaderCore::warning(const std::string& msg, int line) {
+  if (!warnLogError_.empty()) return;
   if (!warnFile_) {
+    errno = 0;
     warnFile_ = fopen(warnLog_.c_str(), "w");
-    if (!warnFile_) return;
+    if (!warnFile_) {
+      warnLogError_ = errno != 0 ? strerror(errno) : "cannot open";
+      return;
+    }
   }
   fprintf(warnFile_, "WARNING (%s): %s:%d: %s\n", kind_, fileName.c_str(), line, msg.c_str());
+}
+
+std::string ReaderCore::closeWarnLog() {
+  if (warnFile_) {
+    // The flush reports a full device; the error flag keeps an earlier failed write.
+    errno = 0;
+    int err = fflush(warnFile_) != 0 ? errno : 0;
+    bool failed = err != 0 || ferror(warnFile_) != 0;
+    errno = 0;
+    if (fclose(warnFile_) != 0) {
+      failed = true;
+      if (err == 0) err = errno;
+    }
+    warnFile_ = nullptr;
+    if (failed) warnLogError_ = err != 0 ? strerror(err) : "write error";
+  }
+  return warnLogError_;
 }
 
 bool ReaderCore::atEnd() {
@@ -457,6 +482,11 @@ void ReaderCore::countUnused(const std::string& what) {
 }
 
 // ---------------------------------------------------------------- ReaderSettings
+
+void ReaderSettings::keepReadEnd(ReaderCore& core, bool loaded) {
+  stopLine = loaded && !core.ok() ? core.stopLine() : 0;
+  warnLogError = core.closeWarnLog();
+}
 
 void ReaderSettings::addUnused(const ReaderCore& core) {
   for (const auto& u : core.unused()) {

@@ -109,6 +109,11 @@ class ReaderCore {
 
   bool ok() const { return status_ == 0; }
   int status() const { return status_; }
+  // The line where the read stopped on an error or a callback's status (0 before any line).
+  int stopLine() const { return stopLine_; }
+  // Closes the warning log if it was opened and returns why it could not be opened or written
+  // ("" when it was written or never needed).
+  std::string closeWarnLog();
   // Stops the read with a callback's status.
   void stopByCallback(int status, const char* what);
 
@@ -155,6 +160,8 @@ class ReaderCore {
   const char* kind_;
   std::string warnLog_;
   FILE* warnFile_ = nullptr;
+  std::string warnLogError_;  // why the warning log could not be opened, "" otherwise
+  int stopLine_ = 0;
   AllocHooks hooks_;
   char* buf_ = nullptr;
   int status_ = 0;
@@ -201,6 +208,10 @@ struct ReaderSettings {
   bool registerUnused = false;
   int caseSensitive = 0;
   std::vector<std::pair<std::string, int>> unused;  // counts since Init, in order of first use
+  int stopLine = 0;          // where the last read stopped on an error (0: not loaded, or complete)
+  std::string warnLogError;  // why the last read's warning log was lost, "" otherwise
+  // Keeps what a finished read leaves for its caller to ask (stop line, warning log).
+  void keepReadEnd(ReaderCore& core, bool loaded);
   // Adds the unused counts of a finished read.
   void addUnused(const ReaderCore& core);
   // "<kind> items that were present but ignored because of no callback:" and

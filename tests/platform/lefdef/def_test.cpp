@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -576,6 +578,41 @@ TEST_F(DefRead, CountThatDisagreesWithItsObjectsIsAWarningNotAnError) {
             "WARNING (DEF): count.def:2: COMPONENTS declares 3 objects but holds 2\n"
             "WARNING (DEF): count.def:6: NETS declares 1 objects but holds 2\n"
             "WARNING (DEF): count.def:10: unknown statement 'FOO' skipped\n");
+}
+
+// What a read leaves for its caller: the line where it stopped (0 for a complete read and for a
+// file that could not be loaded), and why its warning log was lost.
+TEST_F(DefRead, StopLineAndLostWarningLog) {
+  const struct {
+    const char* name;
+    std::string text;
+    int stop_line;
+  } cases[] = {
+      {"complete", "DESIGN d ;\nCOMPONENTS 1 ;\n- a X ;\nEND COMPONENTS\nEND DESIGN\n", 0},
+      {"cut in a component", "DESIGN d ;\nCOMPONENTS 1 ;\n\n- a X + FIXED ( 1", 4},
+      {"a bad token", "DESIGN d ;\nCOMPONENTS 1 ;\n- a X + FIXED ( 1 y ) N ;\n", 3},
+      {"binary data", std::string("DESIGN d ;\n\0\n", 13), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    readDef(c.text);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(defrReadStopLine(), c.stop_line);
+    EXPECT_EQ(defrWarningLogFailure(), nullptr);
+  }
+  // The log cannot be opened (a directory), or its writes fail (a full device).
+  ASSERT_EQ(mkdir("defRWarning.log", 0755), 0);
+  ASSERT_EQ(readDef("DESIGN d ;\nFOO 1 ;\nEND DESIGN\n"), 0);
+  ASSERT_NE(defrWarningLogFailure(), nullptr);
+  EXPECT_STREQ(defrWarningLogFailure(), "Is a directory");
+  ASSERT_EQ(rmdir("defRWarning.log"), 0);
+  ASSERT_EQ(symlink("/dev/full", "defRWarning.log"), 0);
+  ASSERT_EQ(readDef("DESIGN d ;\nFOO 1 ;\nEND DESIGN\n"), 0);
+  ASSERT_NE(defrWarningLogFailure(), nullptr);
+  EXPECT_STREQ(defrWarningLogFailure(), "No space left on device");
+  ASSERT_EQ(readDef("DESIGN d ;\nEND DESIGN\n"), 0);  // no warning: nothing lost
+  EXPECT_EQ(defrWarningLogFailure(), nullptr);
 }
 
 TEST_F(DefRead, HugeDeclaredCountsAreNotTrusted) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -613,6 +615,19 @@ TEST_F(LefRead, UnknownStatementIsSkippedWithAWarningAndCountedUnused) {
   EXPECT_EQ(printedBy(lefrPrintUnusedCallbacks),
             "LEF items that were present but ignored because of no callback:\n"
             "  Version 1\n  FOOBAR 1\n  Macro 1\n  NOISETABLE 1\n");
+}
+
+TEST_F(LefRead, StopLineAndLostWarningLog) {
+  testing::internal::CaptureStderr();
+  EXPECT_NE(readLef("MACRO a\n SIZE 1 BY 2 ;\nEND a\nMACRO b\n SIZE x BY 2 ;\n"), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lefrReadStopLine(), 5);
+  EXPECT_EQ(readLef("MACRO a\nEND a\nEND LIBRARY\n"), 0);
+  EXPECT_EQ(lefrReadStopLine(), 0);
+  ASSERT_EQ(symlink("/dev/full", "lefRWarning.log"), 0);
+  EXPECT_EQ(readLef("FOOBAR 1 ;\nEND LIBRARY\n"), 0);
+  ASSERT_NE(lefrWarningLogFailure(), nullptr);
+  EXPECT_STREQ(lefrWarningLogFailure(), "No space left on device");
 }
 
 TEST_F(LefRead, EmptyFileAndMissingEndLibraryAreAccepted) {
