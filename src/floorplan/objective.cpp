@@ -96,8 +96,6 @@ double ObjValueTF(double a, double b, FPPARAMETERS* p_param) {
   return p_param->wgt_allfix * (a + b + 2 * std::max(a, b)) * p_param->ntshift;
 }
 
-double Fnetlen(double len, double wgt, FPPARAMETERS* p_param) { return len * wgt * p_param->ntshift; }
-
 double improvement(double preacost, double acost, double prentlen, double ntlen, int previa, int via,
                    FPPARAMETERS* p_param) {
   return searchcost::Gain(preacost, acost, prentlen, ntlen, previa, via, p_param);

@@ -64,7 +64,7 @@ double ObjValueT(double a, double b, double c, double d, double e, double f, FPP
 double ObjValueMF(double a, double b, FPPARAMETERS* p_param);
 double ObjValueTF(double a, double b, FPPARAMETERS* p_param);
 // Weighted length of one net axis.
-double Fnetlen(double len, double wgt, FPPARAMETERS* p_param);
+inline double Fnetlen(double len, double wgt, const FPPARAMETERS* p_param) { return len * wgt * p_param->ntshift; }
 
 // Relative gain of a new solution (acost, ntlen, via) over an old one (preacost, prentlen,
 // previa): positive when the new one is better. A relative change whose larger value is 0

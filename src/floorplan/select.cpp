@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/random.h"
 #include "floorplan/edits.h"
+#include "floorplan/netbox.h"
 #include "floorplan/objective.h"
 #include "floorplan/search_cost.h"
 
@@ -17,57 +18,21 @@ const int kUpperI = 2147483647;
 
 inline double Max(double a, double b) { return a > b ? a : b; }
 
-// The moving block's orientation and size while a candidate is measured.
-struct MovingPins {
-  int id;
-  int dir;
-  double w, h;
-};
-
-// Horizontal and vertical extent of a net: block pins at block position + parent position +
-// the offset of the block's orientation (or its half size with pin_at_center), pads at their
-// positions. A net without pins has no extent.
-bool NetExtent(const NET* net, const MovingPins& mp, const FPPARAMETERS* p, double* ex, double* ey) {
-  double min_x = 2147483647.0, min_y = 2147483647.0, max_x = -1.0, max_y = -1.0;
-  bool any = false;
-  for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
-    const PIN* pin = pl->p_pin;
-    if (pin == nullptr) continue;
-    double x, y;
-    if (pin->id == 0 && pin->p_blk != nullptr) {
-      const BLOCK* b = pin->p_blk;
-      if (b->id == mp.id)
-        BlockPinPosition(pin, b, mp.dir, mp.w, mp.h, p->pin_at_center, &x, &y);
-      else
-        BlockPinPosition(pin, b, b->dir, b->w, b->h, p->pin_at_center, &x, &y);
-    } else {
-      x = pin->x;
-      y = pin->y;
-    }
-    any = true;
-    if (x < min_x) min_x = x;
-    if (x > max_x) max_x = x;
-    if (y < min_y) min_y = y;
-    if (y > max_y) max_y = y;
-  }
-  *ex = any ? max_x - min_x : 0.0;
-  *ey = any ? max_y - min_y : 0.0;
-  return any;
-}
+// The nets' pin table and their extents between selections; the table is built on the first
+// selection after InitMoveWorkAreas and forgotten by ReleaseMoveWorkAreas.
+NetBoxes net_boxes;
 
 bool IsUpperSentinel(const InsPtCands* ip, int i) {
   return ip->optacost[i] == kUpper && ip->optntlen[i] == kUpper && ip->optcellvia[i] == kUpperI;
 }
 
 // Puts the nets of every block of a modified-block chain on the net chain, each net once.
-void PushChainNets(BLOCK** blka, const int* chain) {
+void PushChainNets(const int* chain) {
   for (int k = chain[0]; k != -1; k = chain[k]) {
-    for (const NETLIST* nl = blka[k]->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
-      if (nl->p_net == nullptr) continue;
-      const int id = nl->p_net->id;
-      if (id < 1 || id > ntmax || ntmodfl[id] != 0) continue;
-      ntmodfl[id] = ntmodfl[0];
-      ntmodfl[0] = id;
+    for (const int* id = net_boxes.BlockNetsBegin(k); id != net_boxes.BlockNetsEnd(k); ++id) {
+      if (ntmodfl[*id] != 0) continue;
+      ntmodfl[*id] = ntmodfl[0];
+      ntmodfl[0] = *id;
     }
   }
 }
@@ -129,8 +94,8 @@ void Repack(BLOCK** blka, DualSeq* q, LevelList* L, const BLOCK* mc, int ida, in
 
 // Orientation in which the moving block's pins are measured: the candidate's, unless the block
 // keeps its own (fixed above 1).
-MovingPins MovingPinsFor(const BLOCK* mc, const BLOCK* mb, int d) {
-  return MovingPins{mc->id, mc->fixed <= 1 ? d : mb->dir, mc->w, mc->h};
+NetBoxes::Override MovingPinsFor(const BLOCK* mc, const BLOCK* mb, int d) {
+  return NetBoxes::Override{mc->id, mc->fixed <= 1 ? d : mb->dir, mc->w, mc->h};
 }
 
 }  // namespace
@@ -155,16 +120,14 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   // Current length of every net.
   double Lh = 0.0, Lv = 0.0;
   if (nets) {
-    const MovingPins own{mv, mb->dir, mb->w, mb->h};
+    net_boxes.Attach(neta, ntmax, blka, blka[0]->blk_no);
+    net_boxes.Refresh(p->pin_at_center);
     for (int i = 1; i <= ntmax; ++i) {
       ntmodfl[i] = 0;
       ntlna_h[i] = ntlna_v[i] = 0.0;
-      const NET* net = neta[i];
-      if (net == nullptr) continue;
-      double ex, ey;
-      if (!NetExtent(net, own, p, &ex, &ey)) continue;
-      ntlna_h[i] = Fnetlen(ex, net->w, p);
-      ntlna_v[i] = Fnetlen(ey, net->w, p);
+      if (!net_boxes.HasPins(i)) continue;
+      ntlna_h[i] = Fnetlen(net_boxes.ExtentX(i), net_boxes.Weight(i), p);
+      ntlna_v[i] = Fnetlen(net_boxes.ExtentY(i), net_boxes.Weight(i), p);
       Lh += ntlna_h[i];
       Lv += ntlna_v[i];
     }
@@ -187,20 +150,20 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
     double hv, hh;
     Repack(blka, q, L, mc, ida, idb, tier, p->dltmin, &hv, &hh);
     if (nets) {
-      PushChainNets(blka, ndmodfl_v);
-      PushChainNets(blka, ndmodfl_h);
+      PushChainNets(ndmodfl_v);
+      PushChainNets(ndmodfl_h);
     }
     double gh, gv;
     PlaceChains(blka, q, L, mc, &gh, &gv);
 
     double lh = Lh, lv = Lv;
     if (nets) {
-      const MovingPins mp = MovingPinsFor(mc, mb, d);
+      const NetBoxes::Override mp = MovingPinsFor(mc, mb, d);
       for (int k = ntmodfl[0]; k != -1;) {
         double ex, ey;
-        NetExtent(neta[k], mp, p, &ex, &ey);
-        lh += Fnetlen(ex, neta[k]->w, p) - ntlna_h[k];
-        lv += Fnetlen(ey, neta[k]->w, p) - ntlna_v[k];
+        net_boxes.Extent(k, mp, p->pin_at_center, &ex, &ey);
+        lh += Fnetlen(ex, net_boxes.Weight(k), p) - ntlna_h[k];
+        lv += Fnetlen(ey, net_boxes.Weight(k), p) - ntlna_v[k];
         const int nx = ntmodfl[k];
         ntmodfl[k] = 0;
         k = nx;
@@ -266,13 +229,13 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
 
   double lh = 0.0, lv = 0.0;
   if (neta != nullptr) {
-    const MovingPins mp = MovingPinsFor(mc, mb, d);
+    net_boxes.Attach(neta, ntmax, blka, blka[0]->blk_no);
+    const NetBoxes::Override mp = MovingPinsFor(mc, mb, d);
     for (int i = 1; i <= ntmax; ++i) {
-      if (neta[i] == nullptr) continue;
       double ex, ey;
-      if (!NetExtent(neta[i], mp, p, &ex, &ey)) continue;
-      lh += Fnetlen(ex, neta[i]->w, p);
-      lv += Fnetlen(ey, neta[i]->w, p);
+      if (!net_boxes.Extent(i, mp, p->pin_at_center, &ex, &ey)) continue;
+      lh += Fnetlen(ex, net_boxes.Weight(i), p);
+      lv += Fnetlen(ey, net_boxes.Weight(i), p);
     }
   }
   RestoreChains(blka, q, L, mv);
@@ -432,6 +395,7 @@ OptSolution* NewOptSolution() {
 }
 
 int InitMoveWorkAreas(OptSolution** pp_optsol, InsPtCands** pp_ipcands) {
+  net_boxes.Clear();
   *pp_optsol = NewOptSolution();
   if (*pp_optsol == nullptr) return 0;
   *pp_ipcands = NewInsPtCands();
@@ -444,6 +408,7 @@ int InitMoveWorkAreas(OptSolution** pp_optsol, InsPtCands** pp_ipcands) {
 }
 
 void ReleaseMoveWorkAreas(OptSolution* p_optsol, InsPtCands* p_ipcands) {
+  net_boxes.Clear();
   free(p_optsol);
   free(p_ipcands);
 }
