@@ -1274,6 +1274,7 @@ int snetf(defrCallbackType_e c, defiNet* net, defiUserData ud) {
   for (int i = 0; i < net->numWires(); i++) {
     defiWire* wire = net->wire(i);
     EchoPrintf("\n  + %s ", wire->wireType());
+    if (strcmp(wire->wireType(), "SHIELD") == 0) EchoPrintf("%s ", wire->wireShieldNetName());
     PathItems(wire, true, "", true);
   }
   for (int i = 0; i < net->numSubnets(); i++) {
@@ -1307,16 +1308,34 @@ int snetf(defrCallbackType_e c, defiNet* net, defiUserData ud) {
       int line2 = 0;
       path->initTraverse();
       for (int type = path->next(); type != DEFIPATH_DONE; type = path->next()) {
-        Wrap(&line2);
-        if (type == DEFIPATH_LAYER) EchoPrintf("%s ", path->getLayer());
-        if (type == DEFIPATH_VIA) EchoPrintf("%s ", path->getVia());
-        if (type == DEFIPATH_WIDTH) EchoPrintf("%d ", path->getWidth());
-        if (type == DEFIPATH_POINT) {
-          int x, y;
-          path->getPoint(&x, &y);
-          EchoPrintf("( %d %d ) ", x, y);
+        // Only the items written count towards the line end before every fifth.
+        switch (type) {
+          case DEFIPATH_LAYER:
+            Wrap(&line2);
+            EchoPrintf("%s ", path->getLayer());
+            break;
+          case DEFIPATH_VIA:
+            Wrap(&line2);
+            EchoPrintf("%s ", path->getVia());
+            break;
+          case DEFIPATH_WIDTH:
+            Wrap(&line2);
+            EchoPrintf("%d ", path->getWidth());
+            break;
+          case DEFIPATH_POINT: {
+            int x, y;
+            path->getPoint(&x, &y);
+            Wrap(&line2);
+            EchoPrintf("( %d %d ) ", x, y);
+            break;
+          }
+          case DEFIPATH_TAPER:
+            Wrap(&line2);
+            EchoPrintf("TAPER ");
+            break;
+          default:
+            break;
         }
-        if (type == DEFIPATH_TAPER) EchoPrintf("TAPER ");
       }
     }
   }

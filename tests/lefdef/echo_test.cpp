@@ -19,6 +19,7 @@
 #include "lefdef/def_import.h"
 #include "lefdef/fixtures.h"
 #include "lefdef/lef_import.h"
+#include "platform/lefdef/defr.h"
 
 namespace {
 
@@ -220,6 +221,68 @@ TEST(Echo, SpecialNetsAreBuiltOnlyWhenCalled) {
   EXPECT_EQ(design.p_inet->p_nxt->p_pin_list, nullptr);
   EXPECT_EQ(design.p_inet->w, 1.0);
   p_design = nullptr;
+}
+
+// Special nets read with snetf registered (the import itself never registers it): a SHIELD
+// wire writes the net it shields after its type, and a shield's items wrap before every fifth
+// item written (its shapes and via arrays are not written and do not count).
+std::string SpecialNetEcho(bool paths_in_wires) {
+  static const char* kDef =
+      "DESIGN d ;\nSPECIALNETS 2 ;\n"
+      "- VDD ( * VDD ) ( u1 VDD )\n"
+      "  + ROUTED metal1 200 + SHAPE STRIPE ( 0 0 ) ( 1000 0 ) via12 DO 2 BY 1 STEP 100 0\n"
+      "  + SHIELD sig1 metal2 100 + SHAPE STRIPE ( 0 100 ) ( 500 100 ) ( 500 600 )\n"
+      "    NEW metal3 100 ( 500 600 ) ( 700 600 )\n"
+      "  + USE POWER ;\n"
+      "- VSS + SHIELD sig2 metal1 50 + SHAPE RING ( 0 0 ) ( 10 0 ) via12 DO 2 BY 2 STEP 5 5 ( 10 10 ) ( 0 10 ) ;\n"
+      "END SPECIALNETS\nEND DESIGN\n";
+  ResetDefImport();
+  BLOCK design{};
+  p_design = &design;
+  fout = tmpfile();
+  defrInit();
+  defrSetSNetStartCbk(cs);
+  defrSetSNetCbk(snetf);
+  defrSetSNetEndCbk(endfunc);
+  if (paths_in_wires) defrSetAddPathToNet();
+  std::string text = kDef;
+  FILE* in = fmemopen(&text[0], text.size(), "r");
+  EXPECT_EQ(defrRead(in, "snets.def", &design, 0), 0);
+  fclose(in);
+  rewind(fout);
+  std::string got;
+  char buf[256];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, fout)) > 0) got.append(buf, n);
+  fclose(fout);
+  fout = nullptr;
+  p_design = nullptr;
+  return got;
+}
+
+TEST(Echo, SpecialNetsWithShieldWiresAndShields) {
+  // The paths in the wires: the SHIELD wires name sig1 and sig2.
+  EXPECT_EQ(SpecialNetEcho(true),
+            "\nSPECIALNETS 2 ;\n"
+            "- VDD ( * VDD ) ( u1 VDD ) \n"
+            "  + ROUTED metal1 200 + SHAPE STRIPE ( 0 0 ) \n( 1000 0 ) via12 DO 2 BY 1 STEP 100 0 \n"
+            "  + SHIELD sig1 metal2 100 + SHAPE STRIPE ( 0 100 ) \n( 500 100 ) ( 500 600 ) NEW metal3 100 "
+            "( 500 600 ) \n( 700 600 ) \n"
+            "  + USE POWER ;\n"
+            "- VSS \n"
+            "  + SHIELD sig2 metal1 50 + SHAPE RING ( 0 0 ) \n( 10 0 ) via12 DO 2 BY 2 STEP 5 5 ( 10 10 ) ( 0 10 ) ;\n"
+            "END SPECIALNETS\n");
+  // Without paths in the wires the SHIELD routes are the nets' shields: only layers, widths,
+  // points and vias are written, only they count towards a line end, and each path counts anew.
+  EXPECT_EQ(SpecialNetEcho(false),
+            "\nSPECIALNETS 2 ;\n"
+            "- VDD ( * VDD ) ( u1 VDD ) \n"
+            "  + ROUTED \n"
+            "  + SHIELD sig1 metal2 100 ( 0 100 ) ( 500 100 ) \n( 500 600 ) metal3 100 ( 500 600 ) ( 700 600 ) \n"
+            "  + USE POWER ;\n"
+            "- VSS \n"
+            "  + SHIELD sig2 metal1 50 ( 0 0 ) ( 10 0 ) \nvia12 ( 10 10 ) ( 0 10 ) ;\n"
+            "END SPECIALNETS\n");
 }
 
 // ---- the real designs ----

@@ -457,15 +457,18 @@ class defiPath {
   friend class lefdef_detail::DefParser;
 };
 
-// + ROUTED|FIXED|COVER|NOSHIELD path [NEW path]...
+// + ROUTED|FIXED|COVER|NOSHIELD path [NEW path]..., and in a special net
+// + SHIELD shieldNetName path [NEW path]...
 class defiWire {
  public:
   const char* wireType() const { return type_.c_str(); }
+  // The net a SHIELD wire shields; "" for every other wire.
+  const char* wireShieldNetName() const { return shieldNet_.c_str(); }
   int numPaths() const { return static_cast<int>(paths_.size()); }
   defiPath* path(int i) { return lefdef_detail::itemAt(paths_, i); }
 
  private:
-  std::string type_;
+  std::string type_, shieldNet_;
   std::vector<defiPath> paths_;
   friend class lefdef_detail::DefParser;
 };
@@ -516,7 +519,8 @@ class defiSubnet {
   friend class lefdef_detail::DefParser;
 };
 
-// A shield of a special net (special nets are not read; never filled).
+// A SHIELD route of a special net read without defrSetAddPathToNet: the
+// shielded net's name and the route's paths.
 class defiShield {
  public:
   const char* shieldName() const { return name_.c_str(); }
@@ -566,7 +570,8 @@ class defiNet : public defiPropHolder {
   const char* original() const { return original_.c_str(); }
   int hasUse() const { return !use_.empty(); }
   const char* use() const { return use_.c_str(); }
-  // Special-net data. Special nets are counted, not read, so these are empty.
+  // Special-net data (special nets are read only for an SNet callback): the
+  // shields; width rules, spacing rules and the voltage are not kept.
   int numShields() const { return static_cast<int>(shields_.size()); }
   defiShield* shield(int i) { return lefdef_detail::itemAt(shields_, i); }
   int numWidthRules() const { return 0; }

@@ -120,7 +120,12 @@ class DefParser {
   bool connection(std::vector<std::string>& inst, std::vector<std::string>& pin,
                   std::vector<char>& must, std::vector<char>& synth, bool mustJoin);
   bool wiring(std::vector<defiWire>& wires, const std::string& type);
+  // Special wiring after "+ ROUTED" (FIXED, COVER, or SHIELD with its shield
+  // net name): paths with "+ SHAPE s" and "+ STYLE n" after a layer and width.
+  // A '+' that starts the net's next option ends it, its keyword in `next`.
+  bool specialWiring(defiNet& n, const std::string& wireType, const std::string& shieldNet, std::string& next);
   bool path(defiPath& p);
+  bool pathRest(defiPath& p);
   bool vpin(defiVpin& v);
 
   ReaderCore& c;
@@ -716,9 +721,112 @@ void DefParser::slotOrFill(defrCallbackType_e type) {
   if (c.expectSemi()) fire(type, &obj);
 }
 
+// Without an SNet callback a special net is skipped (counted as unused).
 void DefParser::specialNet() {
-  c.countUnused("SNet");
-  c.skipToSemi();
+  if (!registered(defrSNetCbkType)) {
+    c.countUnused("SNet");
+    c.skipToSemi();
+    return;
+  }
+  defiNet n;
+  if (!c.expectName(n.name_, "a special net name")) return;
+  while (c.isKw("("))
+    if (!connection(n.inst_, n.pin_, n.mustJoin_, n.synth_, false)) return;
+  std::string kw;
+  bool pending = false;  // kw holds the keyword of an option whose '+' was taken
+  while (pending || c.acceptKw("+")) {
+    if (!pending && !c.expectKeyword(kw, "a special net option")) return;
+    pending = false;
+    bool ok = true;
+    if (kw == "FIXED" || kw == "COVER" || kw == "ROUTED") {
+      ok = specialWiring(n, kw, "", kw);
+      pending = ok && !kw.empty();
+    } else if (kw == "SHIELD") {
+      std::string shieldNet;
+      ok = c.expectName(shieldNet, "a shield net name") && specialWiring(n, kw, shieldNet, kw);
+      pending = ok && !kw.empty();
+    } else if (kw == "SOURCE") {
+      ok = c.expectName(n.source_, "a source");
+      n.source_ = upper(n.source_);
+    } else if (kw == "FIXEDBUMP") {
+      n.fixedbump_ = true;
+    } else if (kw == "FREQUENCY") {
+      ok = c.expectNumber(n.frequency_, "a frequency");
+      n.hasFrequency_ = ok;
+    } else if (kw == "ORIGINAL") {
+      ok = c.expectName(n.original_, "a net name");
+    } else if (kw == "USE") {
+      ok = c.expectName(n.use_, "a net use");
+      n.use_ = upper(n.use_);
+    } else if (kw == "PATTERN") {
+      ok = c.expectName(n.pattern_, "a pattern");
+      n.pattern_ = upper(n.pattern_);
+    } else if (kw == "ESTCAP") {
+      ok = c.expectNumber(n.cap_, "a capacitance");
+      n.hasCap_ = ok;
+    } else if (kw == "WEIGHT") {
+      ok = c.expectInt(n.weight_, "a weight");
+      n.hasWeight_ = ok;
+    } else if (kw == "PROPERTY") {
+      props(n, "specialnet");
+    } else {
+      skipOption();  // VOLTAGE, WIDTH, SPACING and the like are not kept
+    }
+    if (!ok) return;
+  }
+  if (c.expectSemi()) fire(defrSNetCbkType, &n);
+}
+
+bool DefParser::specialWiring(defiNet& n, const std::string& wireType, const std::string& shieldNet,
+                              std::string& next) {
+  const std::string type = wireType;  // `next` may be the caller's string that holds it
+  next.clear();
+  // With defrSetAddPathToNet the paths go into a wire of the net; without it a
+  // SHIELD route is kept as a shield of the net (its name and paths) and the
+  // paths of the other routes are counted as unused.
+  const bool asShield = type == "SHIELD" && !s_.addPathToNet;
+  std::vector<defiPath>* paths = nullptr;
+  if (asShield) {
+    n.shields_.emplace_back();
+    n.shields_.back().name_ = shieldNet;
+    paths = &n.shields_.back().paths_;
+  } else {
+    n.wires_.emplace_back();
+    n.wires_.back().type_ = type;
+    n.wires_.back().shieldNet_ = shieldNet;
+    paths = &n.wires_.back().paths_;
+  }
+  for (;;) {
+    defiPath p;
+    bool ok = path(p);
+    // "+ SHAPE s" and "+ STYLE n" belong to the path; any other '+' starts
+    // the net's next option.
+    while (ok && c.acceptKw("+")) {
+      std::string kw;
+      if (!c.expectKeyword(kw, "a special net option")) return false;
+      if (kw == "SHAPE") {
+        std::string shape;
+        if (!c.expectName(shape, "a shape")) return false;
+        p.items_.emplace_back();
+        p.items_.back().type = DEFIPATH_SHAPE;
+        p.items_.back().text = upper(shape);
+      } else if (kw == "STYLE") {
+        int st;
+        if (!c.expectInt(st, "a style number")) return false;
+        p.items_.emplace_back();
+        p.items_.back().type = DEFIPATH_STYLE;
+        p.items_.back().v[0] = st;
+      } else {
+        next = kw;
+        break;
+      }
+      ok = pathRest(p);
+    }
+    if (!ok) return false;
+    if (s_.addPathToNet || asShield) paths->push_back(std::move(p));
+    else c.countUnused("Path");
+    if (!next.empty() || !c.acceptKw("NEW")) return true;
+  }
 }
 
 bool DefParser::connection(std::vector<std::string>& inst, std::vector<std::string>& pin,
@@ -743,22 +851,31 @@ bool DefParser::connection(std::vector<std::string>& inst, std::vector<std::stri
 // One path: layer [TAPER|TAPERRULE r] [STYLE n] then points, vias and options,
 // up to NEW, '+' or ';'.
 bool DefParser::path(defiPath& p) {
+  std::string layer;
+  if (!c.expectName(layer, "a layer name")) return false;
+  p.items_.emplace_back();
+  p.items_.back().type = DEFIPATH_LAYER;
+  p.items_.back().text = layer;
+  double d;
+  if (c.peekNumber(d)) {  // routing width (special wiring)
+    int w;
+    if (!c.expectInt(w, "a width")) return false;
+    p.items_.emplace_back();
+    p.items_.back().type = DEFIPATH_WIDTH;
+    p.items_.back().v[0] = w;
+  }
+  return pathRest(p);
+}
+
+// The points, vias and options of a path, up to NEW, '+' or ';'.
+bool DefParser::pathRest(defiPath& p) {
   auto add = [&](int type) -> defiPath::Item& {
     p.items_.emplace_back();
     p.items_.back().type = type;
     return p.items_.back();
   };
-  std::string layer;
-  if (!c.expectName(layer, "a layer name")) return false;
-  add(DEFIPATH_LAYER).text = layer;
   bool havePoint = false, afterVia = false;
   int px = 0, py = 0, pext = 0;
-  double d;
-  if (c.peekNumber(d)) {  // routing width (special wiring)
-    int w;
-    if (!c.expectInt(w, "a width")) return false;
-    add(DEFIPATH_WIDTH).v[0] = w;
-  }
   for (;;) {
     if (!c.ok()) return false;
     if (atOptionEnd() || c.isKw("NEW")) return true;
@@ -1078,6 +1195,7 @@ DEFR_SETTER_V(Prop, defrPropCbkFnType)
 DEFR_SETTER_VOID(PropDefEnd)
 DEFR_SETTER_V(Component, defrComponentCbkFnType)
 DEFR_SETTER_V(Net, defrNetCbkFnType)
+DEFR_SETTER_V(SNet, defrNetCbkFnType)
 DEFR_SETTER_V(History, defrStringCbkFnType)
 DEFR_SETTER_V(ArrayName, defrStringCbkFnType)
 DEFR_SETTER_V(FloorPlanName, defrStringCbkFnType)

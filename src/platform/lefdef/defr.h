@@ -10,8 +10,8 @@
 // DESIGN, TECHNOLOGY, UNITS, HISTORY, PROPERTYDEFINITIONS, DIEAREA, ARRAY,
 // FLOORPLAN, SITE, CANPLACE, CANNOTOCCUPY, ROW, TRACKS, GCELLGRID, DEFAULTCAP,
 // VIAS, REGIONS, COMPONENTS, PINS, PINPROPERTIES, BLOCKAGES, SLOTS, FILLS,
-// SPECIALNETS (its count and its END only: the special nets themselves are
-// skipped and counted as unused), NETS, GROUPS, END DESIGN. SCANCHAINS,
+// SPECIALNETS (the special nets themselves only for an SNet callback; else
+// they are skipped and counted as unused), NETS, GROUPS, END DESIGN. SCANCHAINS,
 // IOTIMINGS, FLOORPLANCONSTRAINTS, TIMINGDISABLES, PARTITIONS, ASSERTIONS,
 // CONSTRAINTS, NONDEFAULTRULES, STYLES and BEGINEXT are skipped to their end
 // and counted as unused (none of their callbacks is called); an unknown
@@ -45,7 +45,7 @@ typedef enum {
   defrPropDefEndCbkType,        // void    END PROPERTYDEFINITIONS
   defrComponentCbkType,         // defiComponent*
   defrNetCbkType,               // defiNet*
-  defrSNetCbkType,              // defiNet* of a special net (special nets are skipped; no setter)
+  defrSNetCbkType,              // defiNet* of a special net (read only when its callback is set)
   defrPathCbkType,              // defiPath* (paths stay in the nets; no setter)
   defrHistoryCbkType,           // string  HISTORY text
   defrArrayNameCbkType,         // string  ARRAY name
@@ -216,7 +216,7 @@ int defrReadStopLine();
 // was written or not needed.
 const char* defrWarningLogFailure();
 
-// Registration, one per callback type (SNet and Path have none). Every setter
+// Registration, one per callback type (Path has none). Every setter
 // of an object, string or integer callback also accepts a void callback, which
 // receives the object pointer, the string, or the integer cast to
 // (void*)(intptr_t), as its second argument.
@@ -232,6 +232,11 @@ void defrSetComponentCbk(defrComponentCbkFnType f);
 void defrSetComponentCbk(defrVoidCbkFnType f);
 void defrSetNetCbk(defrNetCbkFnType f);
 void defrSetNetCbk(defrVoidCbkFnType f);
+// Special nets: "- name ( comp pin )... [+ ROUTED|FIXED|COVER|SHIELD net
+// special wiring] [+ options] ;" (SHIELD wires see defiWire, defiShield).
+// Without this callback special nets are skipped and counted as unused.
+void defrSetSNetCbk(defrNetCbkFnType f);
+void defrSetSNetCbk(defrVoidCbkFnType f);
 void defrSetHistoryCbk(defrStringCbkFnType f);
 void defrSetHistoryCbk(defrVoidCbkFnType f);
 void defrSetArrayNameCbk(defrStringCbkFnType f);

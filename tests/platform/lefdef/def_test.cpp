@@ -66,6 +66,7 @@ std::string pathText(defiPath* p) {
       case DEFIPATH_TAPER: s += " TAPER"; break;
       case DEFIPATH_TAPERRULE: s += fmt(" TR:%s", p->getTaperRule()); break;
       case DEFIPATH_STYLE: s += fmt(" S:%d", p->getStyle()); break;
+      case DEFIPATH_SHAPE: s += fmt(" SH:%s", p->getShape()); break;
       case DEFIPATH_VIADATA: p->getViaData(&x, &y, &a, &b); s += fmt(" DO:%d,%d,%d,%d", x, y, a, b); break;
       default: s += fmt(" ?%d", t);
     }
@@ -78,6 +79,7 @@ std::string wires(int n, std::function<defiWire*(int)> get) {
   for (int i = 0; i < n; ++i) {
     defiWire* w = get(i);
     s += fmt(" wire %s", w->wireType());
+    if (w->wireShieldNetName()[0] != '\0') s += fmt(" shielding %s", w->wireShieldNetName());
     for (int k = 0; k < w->numPaths(); ++k) s += " {" + pathText(w->path(k)) + " }";
   }
   return s;
@@ -613,6 +615,35 @@ TEST_F(DefRead, StopLineAndLostWarningLog) {
   EXPECT_STREQ(defrWarningLogFailure(), "No space left on device");
   ASSERT_EQ(readDef("DESIGN d ;\nEND DESIGN\n"), 0);  // no warning: nothing lost
   EXPECT_EQ(defrWarningLogFailure(), nullptr);
+}
+
+// Special nets are read only for an SNet callback: a SHIELD route is a wire naming the net it
+// shields when paths go into the wires, else a shield of the net; SHAPE and STYLE stay with
+// their path, VOLTAGE and WIDTH rules are skipped.
+TEST_F(DefRead, SpecialNetsForAnSNetCallback) {
+  const std::string def =
+      "SPECIALNETS 1 ;\n- VDD ( * VDD ) ( u1 VDD ) + VOLTAGE 1.2\n"
+      "  + ROUTED M1 200 + SHAPE STRIPE + STYLE 1 ( 0 0 ) ( 10 0 ) V12 DO 2 BY 1 STEP 5 0\n"
+      "  + SHIELD sig M2 100 ( 0 5 ) ( 10 5 ) NEW M3 100 ( 1 1 ) + WIDTH M1 300 + USE POWER ;\n"
+      "END SPECIALNETS\nEND DESIGN\n";
+  defrInit();
+  defrSetAddPathToNet();
+  defrSetSNetCbk(onNet);
+  ASSERT_EQ(readDef(def), 0);
+  EXPECT_EQ(joined(),
+            "Net 'VDD' (* VDD) (u1 VDD) wire ROUTED { L:M1 W:200 SH:STRIPE S:1 (0,0) (10,0) V:V12 DO:2,1,5,0 } "
+            "wire SHIELD shielding sig { L:M2 W:100 (0,5) (10,5) } { L:M3 W:100 (1,1) } use=POWER\n");
+  defrInit();
+  defrSetSNetCbk([](defrCallbackType_e, defiNet* n, defiUserData) {
+    std::string s = fmt("%s wires=%d shields=%d", n->name(), n->numWires(), n->numShields());
+    for (int i = 0; i < n->numShields(); ++i) {
+      s += fmt(" shield %s", n->shield(i)->shieldName());
+      for (int k = 0; k < n->shield(i)->numPaths(); ++k) s += " {" + pathText(n->shield(i)->path(k)) + " }";
+    }
+    return add(s);
+  });
+  ASSERT_EQ(readDef(def), 0);
+  EXPECT_EQ(joined(), "VDD wires=1 shields=1 shield sig { L:M2 W:100 (0,5) (10,5) } { L:M3 W:100 (1,1) }\n");
 }
 
 TEST_F(DefRead, HugeDeclaredCountsAreNotTrusted) {
