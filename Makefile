@@ -36,7 +36,7 @@ run: configure
 	@scripts/plot_png $(RUNDIR)/n100-fp/n100_layer_*.plt
 	@echo
 	@echo "Results in $(RUNDIR):"
-	@echo "  floorplan: n100-fp/n100_layer_<tier>.plt and .png, n100-fp/cell.dat, layer_partition.txt, n100_1.00.txt"
+	@echo "  floorplan: n100-fp/n100_layer_<tier>.plt and .png, n100-fp/cell.dat (blocks at z = 500 x tier), n100_1.00.txt"
 	@echo "  vias:      via_assignment.txt, vp_table1.txt, via_rt.txt, n100-fp/n100_0.0001_1.txt (fault-tolerance log)"
 	@echo "  repair:    data/ILP_data.txt, data/ILP_Flow.txt (exact), data/Heu_data.txt, data/Heu_Flow.txt (heuristic)"
 
