@@ -236,7 +236,7 @@ int CloseOutputFile(FILE* fp, const char* name) {
 }
 
 void NoteOutputLost(const char* name) {
-  // Each name once (the result table is appended to several times).
+  // Each name once (the result table and the records are appended to several times).
   const std::string listed = ", " + lost_files + ", ";
   if (listed.find(", " + std::string(name) + ", ") == std::string::npos) {
     if (!lost_files.empty()) lost_files += ", ";

@@ -155,8 +155,8 @@ FILE* OpenInputFile(const char* name, int status);
 // remembered, so that the run goes on writing what it can and then ends with status 1 (see
 // OutputLost). Null is ignored. Returns 0, or -1 after a failure.
 int CloseOutputFile(FILE* fp, const char* name);
-// Whether a result file of this run could not be written (then the run must not end with 0),
-// and the names of those files, ", " between them ("" when none).
+// Whether a result file of this run could not be opened or written (then the run must not end
+// with 0), and the names of those files, ", " between them ("" when none).
 bool OutputLost();
 const char* LostOutputFiles();
 // Counts a result file that could not be opened as lost, like one that could not be written

@@ -1,6 +1,7 @@
 // The parameter record's defaults, the reader of the keyword file "fl.prm", and the
 // floorplan and result writers.
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -362,11 +363,24 @@ namespace {
 int output_calls = 0;
 int multitier_calls = 0;
 
+// A floorplan file that cannot be opened ends the run: its message, then the file and the reason
+// (one message serves two files).
 FILE* OpenOrExit(const char* name, const char* mode, const char* failure) {
   FILE* fp = fopen(name, mode);
   if (fp == nullptr) {
-    DclError(failure);
+    printf("%s (%s: %s)\n", failure, name, strerror(errno));
     exit(1);
+  }
+  return fp;
+}
+
+// A result file that cannot be opened: its message with the file and the reason; the file counts
+// as lost (the run goes on and ends with status 1).
+FILE* OpenResultFile(const char* name, const char* mode) {
+  FILE* fp = fopen(name, mode);
+  if (fp == nullptr) {
+    printf("Warning: Cannot open results file! (%s: %s)\n", name, strerror(errno));
+    NoteOutputLost(name);
   }
   return fp;
 }
@@ -449,11 +463,8 @@ struct ResultTable {
 ResultTable OpenResultTable(const char* infile, BLOCK* design, FPPARAMETERS* p_param) {
   ResultTable table;
   snprintf(table.name, sizeof table.name, "%s_%.2f.txt", infile, p_param->aspect_ratio);
-  FILE* fp = fopen(table.name, "a");
-  if (fp == nullptr) {
-    printf("Warning: Cannot open results file!\n");
-    return table;
-  }
+  FILE* fp = OpenResultFile(table.name, "a");
+  if (fp == nullptr) return table;
   table.fp = fp;
   if (design->name != nullptr)
     fprintf(fp, "\nCircuit:%s\n ", design->name);
@@ -552,8 +563,7 @@ int Output(char* infile, int fin, BLOCK** blka, NET** neta, PIN** pada, BLOCK* p
       CloseOutputFile(table.fp, table.name);
     }
     snprintf(name, sizeof name, "%s.fixed", infile);
-    fixed = fopen(name, "a");
-    if (fixed == nullptr) printf("Warning: Cannot open results file!\n");
+    fixed = OpenResultFile(name, "a");
   }
 
   fprintf(pic, "0  0   %7.0f  %7.0f \r\n", rp.chipw, rp.chiph);

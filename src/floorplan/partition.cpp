@@ -38,6 +38,7 @@ void WriteDump(const BLOCK* p_design, const HYPERGRAPH* hg) {
   FILE* fp = fopen(name.c_str(), "w");
   if (fp == nullptr) {
     printf("Cannot open %s for writing; the hypergraph is not dumped.\n", name.c_str());
+    NoteOutputLost(name.c_str());
     return;
   }
   fprintf(fp, "nodes:%d, hedges:%d\n", hg->nd_num, hg->eg_num);
@@ -159,7 +160,10 @@ void PartitionIntoTiers(BLOCK* p_design, int num_of_ties, bool rand_flag) {
   }
 
   FILE* fp = fopen("layer_partition.txt", "w");
-  if (fp == nullptr) printf("Cannot open layer_partition.txt for writing; the tier assignment is not recorded.\n");
+  if (fp == nullptr) {
+    printf("Cannot open layer_partition.txt for writing; the tier assignment is not recorded.\n");
+    NoteOutputLost("layer_partition.txt");
+  }
   for (BLOCK* b = p_design->p_blk; b != nullptr; b = b->p_nxt) {
     int v = b->id - 1;  // checked while the hypergraph was built
     if (fp != nullptr) fprintf(fp, "%d %d\n", b->id, part[v]);

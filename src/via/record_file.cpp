@@ -7,7 +7,10 @@
 
 FILE* OpenRecord(const char* path, const char* mode) {
   FILE* fp = fopen(path, mode);
-  if (fp == nullptr) printf("Warning: Cannot open %s; record skipped\n", path);
+  if (fp == nullptr) {
+    printf("Warning: Cannot open %s; record skipped\n", path);
+    NoteOutputLost(path);
+  }
   return fp;
 }
 

@@ -1,6 +1,7 @@
 // Appending records to a via-planning record file: the file is opened in the given append
 // mode, written and closed (or kept open over several writes). A file that cannot be opened is
-// named on standard output and the record is skipped (the run goes on).
+// named on standard output and the record is skipped: the run goes on and ends with status 1
+// (the file counts as lost, see NoteOutputLost).
 #ifndef FP_VIA_RECORD_FILE_H
 #define FP_VIA_RECORD_FILE_H
 

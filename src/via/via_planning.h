@@ -10,8 +10,9 @@
 // Records (all appended; the directories "data" and "<circuit>-fp" must exist): "vp_table1.txt"
 // (the column header, then "%dx%d; " after the via counts of each list build), the [SETUP]
 // record of "via_assignment.txt", the fault-tolerance log "<c>-fp/<c>_<defect_pro>_<Ngs>.txt",
-// each solver's data record with its "Time:%lf\n" (one append), "\n\n" to "<c>-fp/<c>_ILP_data.txt" and
-// "<c>-fp/<c>_Heu_data.txt". A record file that cannot be opened is named and skipped.
+// each solver's data record with its "Time:%lf\n" (one append), "\n\n" to
+// "<c>-fp/<c>_ILP_data.txt" and "<c>-fp/<c>_Heu_data.txt". A record file that cannot be opened is
+// named and skipped (the run then ends with status 1).
 //
 // Ends the run with status 255 when a via layer has fewer via slots than vias (after a line per
 // layer), and with status 1 on an allocation failure or an error of the graph or solver layers

@@ -3,6 +3,7 @@
 // an endless loop or a lost file reported as success. (The run at exactly the block capacity is
 // FullCapacity in floorplan_run_test.cpp; the fuzz harness is bench/robustness.)
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/fp_test_util.h"
 #include "core/circuit.h"
@@ -115,6 +117,9 @@ TEST(InputRobustness, EveryFaultEndsInTimeWithItsStatusAndMessage) {
       {"layer_partition.txt on a full device", "n10",
        [](const std::string& d) { Link("/dev/full", d + "/layer_partition.txt"); }, "", "", 1,
        "Error: cannot write layer_partition.txt"},
+      // The one message of two floorplan files names the file it is about.
+      {"a directory in place of cell.dat", "n10", [](const std::string& d) { fptest::MakeDir(d + "/n100-fp/cell.dat"); },
+       "", "", 1, "cann't open area_full (n100-fp/cell.dat: Is a directory)"},
       {"a via-planning record on a full device", "n10",
        [](const std::string& d) { Link("/dev/full", d + "/via_assignment.txt"); }, "", "", 1,
        "Error: cannot write via_assignment.txt"},
@@ -171,6 +176,77 @@ TEST(InputRobustness, EveryFaultEndsInTimeWithItsStatusAndMessage) {
     EXPECT_LT(r.out.size(), 1000000u) << "endless output";
     if (c.status == 0) EXPECT_EQ(r.out.substr(r.out.size() - 26), " *** normally terminated.\n");
     else EXPECT_EQ(r.out.find(" *** normally terminated."), std::string::npos);
+  }
+}
+
+// Result and record files that cannot be opened (a read-only working directory or data/, a
+// read-only record file, a directory in a file's place) count as lost like files that cannot be
+// written: the run names each, writes the others, and ends with status 1 and a last line naming
+// every lost file. Permissions bind the run only when it is not root: as root it runs as nobody.
+TEST(InputRobustness, ResultFilesThatCannotBeOpenedEndTheRunWithStatus1) {
+  const bool root = geteuid() == 0;
+  const bool can_drop = access("/usr/bin/setpriv", X_OK) == 0;
+  auto read_only = [](const std::string& path) {
+    WriteFile(path, "");
+    chmod(path.c_str(), 0444);
+  };
+  const struct {
+    const char* what;
+    bool by_permission;  // needs a run that file permissions bind
+    std::function<void(const std::string& dir)> setup;
+    const char* lost;  // the names of the last line
+    std::vector<const char*> kept;  // written all the same
+  } cases[] = {
+      {"a read-only working directory", true, [](const std::string& d) { chmod(d.c_str(), 0555); },
+       "n100.hg, layer_partition.txt, n100_1.00.txt, via_assignment.txt, via_rt.txt, vp_table1.txt",
+       {"n100-fp/cell.dat", "n100-fp/n100_layer_1.plt", "data/ILP_data.txt", "data/Heu_Flow.txt"}},
+      {"a read-only data/", true, [](const std::string& d) { chmod((d + "/data").c_str(), 0555); },
+       "data/ILP_Flow.txt, data/ILP_data.txt, data/Heu_Flow.txt, data/Heu_data.txt",
+       {"n100_1.00.txt", "via_rt.txt", "n100-fp/cell.dat"}},
+      {"a read-only via_rt.txt", true, [&](const std::string& d) { read_only(d + "/via_rt.txt"); }, "via_rt.txt",
+       {"via_assignment.txt", "data/Heu_data.txt"}},
+      {"a read-only data/Heu_data.txt", true, [&](const std::string& d) { read_only(d + "/data/Heu_data.txt"); },
+       "data/Heu_data.txt", {"data/ILP_data.txt", "data/Heu_Flow.txt"}},
+      {"a read-only result table", true, [&](const std::string& d) { read_only(d + "/n100_1.00.txt"); },
+       "n100_1.00.txt", {"via_rt.txt"}},
+      {"a directory in place of layer_partition.txt", false,
+       [](const std::string& d) { fptest::MakeDir(d + "/layer_partition.txt"); }, "layer_partition.txt",
+       {"n100_1.00.txt", "data/ILP_data.txt"}},
+      {"a directory in place of the fault-tolerance log", false,
+       [](const std::string& d) { fptest::MakeDir(d + "/n100-fp/n100_0.0001_1.txt"); }, "n100-fp/n100_0.0001_1.txt",
+       {"data/Heu_data.txt", "via_assignment.txt"}},
+  };
+  const std::string data = fptest::TestData();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.by_permission && root && !can_drop) {
+      ADD_FAILURE() << "setpriv is needed to run as nobody";
+      continue;
+    }
+    ScratchDir dir;
+    fptest::PrepareRunDir(dir.path(), data, "n10", (std::string(kBasePrm) + "end\n").c_str());
+    fptest::MakeDir(dir / "data/G_2");
+    fptest::CopyFile(std::string(FP_SOURCE_DIR) + "/examples/data/G_2/G_1.txt", dir / "data/G_2/G_1.txt");
+    // Everything open to the run's user, then the case's restriction.
+    for (const std::string& d : {dir.path(), dir / "n100-fp", dir / "data", dir / "data/G_2"}) chmod(d.c_str(), 0777);
+    c.setup(dir.path());
+    const std::string as = root && c.by_permission ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const fptest::RunResult r =
+        fptest::RunCommand("cd '" + dir.path() + "' && FLOORPLANNER_SEED=1 timeout -s KILL 20 " + as +
+                           "'" FP_FLOORPLANNER_BIN "' 2>&1");
+    // Back to writable for the clean-up.
+    for (const std::string& d : {dir.path(), dir / "data"}) chmod(d.c_str(), 0777);
+    const std::string tail = r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_EQ(r.status, 1) << tail;
+    const std::string last = "Error: the run could not write " + std::string(c.lost) + ".\n";
+    ASSERT_GE(r.out.size(), last.size()) << tail;
+    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << tail;
+    EXPECT_EQ(r.out.find(" *** normally terminated."), std::string::npos);
+    // Each lost file is named where it was met, before the last line.
+    std::istringstream names(c.lost);
+    for (std::string name; std::getline(names >> std::ws, name, ',');)
+      EXPECT_LT(r.out.find(name), r.out.size() - last.size()) << name << ": " << tail;
+    for (const char* f : c.kept) EXPECT_FALSE(ReadFile(dir / f).empty()) << f;
   }
 }
 
