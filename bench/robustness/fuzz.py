@@ -104,6 +104,46 @@ def materialise(run_dir, files):
                 f.write(v)
 
 
+# Read-only paths stop no root process, so a case with read-only paths runs as this user when the
+# harness runs as root (its run directory handed over to it first).
+UNPRIVILEGED = 65534
+SETPRIV = shutil.which("setpriv")
+
+
+def readonly_supported():
+    """Whether the read-only cases can run here: as a user other than root, or as root through
+    setpriv as UNPRIVILEGED."""
+    return os.geteuid() != 0 or SETPRIV is not None
+
+
+def as_user(case):
+    """The command prefix that runs a case (none unless it has read-only paths and we are root)."""
+    if case.readonly and os.geteuid() == 0:
+        return [SETPRIV, "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED, "--clear-groups"]
+    return []
+
+
+def make_readonly(work, run_dir, case):
+    """Hands the case's directory to the user it runs as, and takes write permission from its
+    read-only paths (directories keep search permission)."""
+    if not case.readonly:
+        return
+    if os.geteuid() == 0:
+        for dirpath, dirs, names in os.walk(work):
+            for n in [dirpath] + [os.path.join(dirpath, x) for x in dirs + names]:
+                os.lchown(n, UNPRIVILEGED, UNPRIVILEGED)
+    for path in case.readonly:
+        full = os.path.normpath(os.path.join(run_dir, path))
+        os.chmod(full, 0o555 if os.path.isdir(full) else 0o444)
+
+
+def restore_writable(run_dir, case):
+    for path in case.readonly:
+        full = os.path.normpath(os.path.join(run_dir, path))
+        if os.path.exists(full) and not os.path.islink(full):
+            os.chmod(full, 0o755 if os.path.isdir(full) else 0o644)
+
+
 def command(binary, case):
     """The shell command that runs the case in its run directory (standard output to "stdout")."""
     redirect = {"file": ">../stdout", "full": ">/dev/full", "closed": ">&-"}[case.stdout]
@@ -126,6 +166,8 @@ def legality(case, run_dir, out, checks):
     for path, entry in case.files.items():
         if entry == fuzzlib.Link("/dev/full"):
             problems.append("%s is on a full device" % path)
+    for path in case.readonly:
+        problems.append("%s is read-only" % ("the working directory" if path == "." else path))
     lines = out.rstrip("\n").split("\n")
     if case.stdout == "file" and lines[-1] != " *** normally terminated.":
         problems.append("last line %r" % lines[-1][:80])
@@ -216,6 +258,7 @@ def run_case(binary, case, timeout, run_seed, checks):
         run_dir = os.path.join(work, "run")
         os.mkdir(run_dir)
         materialise(run_dir, case.files)
+        make_readonly(work, run_dir, case)
         env = dict(os.environ)
         env["FLOORPLANNER_SEED"] = str(run_seed)
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")  # records live until exit by design
@@ -226,7 +269,7 @@ def run_case(binary, case, timeout, run_seed, checks):
             else:
                 env[k] = v
         start = time.monotonic()
-        proc = subprocess.Popen(["/bin/sh", "-c", command(binary, case)], cwd=run_dir, env=env,
+        proc = subprocess.Popen(as_user(case) + ["/bin/sh", "-c", command(binary, case)], cwd=run_dir, env=env,
                                 stdin=subprocess.DEVNULL, start_new_session=True)
         timed_out = False
         try:
@@ -242,6 +285,7 @@ def run_case(binary, case, timeout, run_seed, checks):
         outcome, reason = classify(case, status if status is not None else 0, timed_out, out, err, run_dir, checks)
         return case, outcome, reason, time.monotonic() - start
     finally:
+        restore_writable(os.path.join(work, "run"), case)
         shutil.rmtree(work, ignore_errors=True)
 
 
@@ -253,23 +297,31 @@ def keep_case(keep, binary, case, run_seed):
     materialise(os.path.join(d, "run"), case.files)
     env = "".join(" %s=%s" % (k, shlex.quote(v)) for k, v in case.env.items() if v is not None)
     unset = "".join(" -u %s" % k for k, v in case.env.items() if v is None)
+    prepare = ""
+    if case.readonly:  # the read-only paths, and the user the case runs as
+        if os.geteuid() == 0:
+            prepare += "chown -R %d:%d . .. && " % (UNPRIVILEGED, UNPRIVILEGED)
+        prepare += "".join("chmod a-w %s && " % shlex.quote(p) for p in case.readonly)
+    user = "".join(shlex.quote(w) + " " for w in as_user(case))
     with open(os.path.join(d, "run.sh"), "w") as f:
-        f.write("#!/bin/sh\n# %s\ncd \"$(dirname \"$0\")/run\" && env%s FLOORPLANNER_SEED=%d%s sh -c %s\n"
-                % (case.id, unset, run_seed, env, shlex.quote(command(binary, case))))
+        f.write("#!/bin/sh\n# %s\ncd \"$(dirname \"$0\")/run\" && %s%senv%s FLOORPLANNER_SEED=%d%s sh -c %s\n"
+                % (case.id, prepare, user, unset, run_seed, env, shlex.quote(command(binary, case))))
     os.chmod(os.path.join(d, "run.sh"), 0o755)
 
 
-def smoke_subset(cases, per_class):
-    """Up to per_class cases of every class, spread evenly over its cases."""
+def smoke_subset(cases, per_class, caps):
+    """Up to per_class cases of every class (fewer where caps, class -> count, says so), spread
+    evenly over its cases."""
     by_class = collections.OrderedDict()
     for c in cases:
         by_class.setdefault(c.cls, []).append(c)
     chosen = []
-    for group in by_class.values():
-        if len(group) <= per_class:
+    for cls, group in by_class.items():
+        n = min(per_class, caps.get(cls, per_class))
+        if len(group) <= n:
             chosen += group
         else:
-            chosen += [group[(k * len(group)) // per_class] for k in range(per_class)]
+            chosen += [group[(k * len(group)) // n] for k in range(n)]
     return chosen
 
 
@@ -319,21 +371,29 @@ def main():
 
     ctx = fuzzlib.Context(ROOT, a.seed, load_circuits(), BASE_PRM)
     modules = load_classes()
-    cases, checks, order = [], {}, []
+    cases, checks, order, caps = [], {}, [], {}
     for mod in modules:
         for case in mod.cases(ctx):
             cases.append(case)
+            if hasattr(mod, "SMOKE_PER_CLASS"):
+                caps[case.cls] = mod.SMOKE_PER_CLASS
             checks.setdefault(case.cls, [])
             if hasattr(mod, "check") and mod.check not in checks[case.cls]:
                 checks[case.cls].append(mod.check)
             if case.cls not in order:
                 order.append(case.cls)
+    if not readonly_supported():
+        skipped = [c for c in cases if c.readonly]
+        cases = [c for c in cases if not c.readonly]
+        if skipped:
+            print("%d cases with read-only paths left out: running as root without setpriv, where nothing is "
+                  "read-only" % len(skipped), file=sys.stderr)
     ids = [c.id for c in cases]
     dup = [i for i, k in collections.Counter(ids).items() if k > 1]
     if dup:
         sys.exit("duplicate case ids: %s" % ", ".join(dup[:5]))
     if a.smoke:
-        cases = smoke_subset(cases, a.per_class)
+        cases = smoke_subset(cases, a.per_class, caps)
     if a.only:
         cases = [c for c in cases if re.search(a.only, c.id)]
     if a.list:

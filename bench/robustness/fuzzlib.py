@@ -51,6 +51,8 @@ class Case:
     close_fds: tuple = ()     # further descriptors closed in the program (0: input, 2: error)
     long_ok: bool = False     # a run beyond the time limit is the run the input asks for
     names: tuple = ()         # words that name what the case changed (a clean error names one)
+    readonly: tuple = ()      # paths of the run directory ("." itself) that the run finds read-only:
+    #                           each says that the run writes there, so status 0 is bad output
 
     @property
     def id(self):

@@ -8,13 +8,20 @@ are left out with a note when not; they are read from there, never copied into t
 deleted and duplicated lines, extreme and non-numeric numbers where the import uses them (SIZE,
 ORIGIN, DATABASE MICRONS; UNITS DISTANCE MICRONS, DIEAREA, placements, section counts), declared
 counts unlike the content, missing END statements, unknown statements, long names and lines.
+"lefdef-semantic" edits what a design means while both files stay well-formed: a DEF section
+left out or empty (COMPONENTS, NETS, PINS, SPECIALNETS), a huge SPECIALNETS count, a FIXED, a
+PLACED or an unplaced component whose macro is missing, every macro missing, the pad macros
+missing, a net naming an unknown component or pin, a component or net given twice, DIEAREA or
+UNITS missing, empty or inverted, every component FIXED or unplaced; in the library a component's
+macro missing, defined twice, of size 0 or without SIZE, of another CLASS, without the pin a net
+uses, no macro at all, UNITS missing.
 "lefdef-files" covers the files themselves: missing, empty, unreadable, a directory or a device as
 the LEF or the DEF, the same file given twice, the import's own outputs unwritable.
 
-The check holds a run that ends with status 0 to the import: a reader failure is reported with
-the file's name (the reader layer's "ERROR (LEF|DEF): file:line: ..." before "Reader returns bad
-status."), and every component counted is in exactly one cluster of "default.blk" or a pad cell,
-with one cluster per cell of the floorplan."""
+The check holds a run that ends with status 0 to the import: no reader stopped part-way (a line
+"ERROR (LEF|DEF): file:line: ..." names the file and line where reading stopped; such a run goes
+on with what was read and must end with status 1), and every component counted is in exactly one
+cluster of "default.blk" or a pad cell, with one cluster per cell of the floorplan."""
 import os
 import re
 import sys
@@ -27,6 +34,7 @@ RANDOM = 40
 FLOATS = [b"1e308", b"-1e308", b"1e-308", b"1e400", b"0.0001", b"-0.5"]
 NUMBERS = list(dict.fromkeys(fuzzlib.EXTREME_NUMBERS + FLOATS))
 NAME_LENGTHS = [127, 128, 200, 1100, 100000]
+READER_ERROR = re.compile(r"ERROR \((LEF|DEF)\): ")
 
 
 def raw_strings(path):
@@ -268,6 +276,146 @@ def mutations(ctx, design, kind, data, other):
         yield "random-%d-%s" % (k, "+".join(steps)), m
 
 
+SECTION = rb"(?ms)^[ \t]*%s[ \t]+-?\d+[ \t]*;.*?^[ \t]*END[ \t]+%s[ \t]*\r?\n?"
+COMPONENT = re.compile(rb"(?m)^([ \t]*-[ \t]+)(\S+)([ \t]+)(\S+)([^;]*;)")
+MACRO = rb"(?ms)^MACRO[ \t]+%s[ \t]*\r?\n.*?^END[ \t]+%s[ \t]*\r?\n?"
+
+
+def section(data, name):
+    """The match of a DEF section from its count line to its END line, None when there is none."""
+    return re.search(SECTION % (name, name), data)
+
+
+def components(data):
+    """(name, macro, match) of the components of a DEF, in file order."""
+    sec = section(data, b"COMPONENTS")
+    if not sec:
+        return []
+    return [(m.group(2), m.group(4), m) for m in COMPONENT.finditer(data, sec.start(), sec.end())
+            if m.group(2) != b"COMPONENTS"]
+
+
+def with_macro(data, comp, macro):
+    """The DEF with the macro of one component (a components() entry) replaced."""
+    m = comp[2]
+    return data[:m.start(4)] + macro + data[m.end(4):]
+
+
+def macro_block(lef, name):
+    return re.search(MACRO % (re.escape(name), re.escape(name)), lef)
+
+
+def without_macros(lef, names):
+    for n in names:
+        m = macro_block(lef, n)
+        if m:
+            lef = lef[:m.start()] + lef[m.end():]
+    return lef
+
+
+def net_reference(data):
+    """The first "( component pin )" of the NETS section that names a component: (match of the
+    component, match of the pin) spans, None when there is none."""
+    sec = section(data, b"NETS")
+    if not sec:
+        return None
+    for m in re.finditer(rb"\([ \t]*(\S+)[ \t]+(\S+)[ \t]*\)", data[sec.start():sec.end()]):
+        if m.group(1) not in (b"PIN", b"*"):
+            return [(sec.start() + m.start(k), sec.start() + m.end(k)) for k in (1, 2)]
+    return None
+
+
+def replace_span(data, span, text):
+    return data[:span[0]] + text + data[span[1]:]
+
+
+def semantic_edits(lef, def_):
+    """(label, lef, def) of the edits of what a design means; both files stay well-formed."""
+    for name in (b"COMPONENTS", b"NETS", b"PINS", b"SPECIALNETS"):
+        m = section(def_, name)
+        if m:
+            yield "no-%s" % name.decode(), lef, def_[:m.start()] + def_[m.end():]
+            yield "empty-%s" % name.decode(), lef, def_[:m.start()] + name + b" 0 ;\nEND " + name + b"\n" + def_[m.end():]
+    for count in (b"2000000000", b"2147483647"):
+        m = re.search(rb"(?m)^([ \t]*SPECIALNETS[ \t]+)(-?\d+)", def_)
+        if m:
+            yield "specialnets-%s" % count.decode(), lef, def_[:m.start(2)] + count + def_[m.end(2):]
+        else:
+            at = def_.rindex(b"END DESIGN")
+            yield ("specialnets-%s" % count.decode(), lef,
+                   def_[:at] + b"SPECIALNETS " + count + b" ;\nEND SPECIALNETS\n" + def_[at:])
+    comps = components(def_)
+    for kind, pick in (("fixed", lambda c: b"FIXED" in c[2].group(5)), ("placed", lambda c: b"PLACED" in c[2].group(5)),
+                       ("unplaced", lambda c: b"FIXED" not in c[2].group(5) and b"PLACED" not in c[2].group(5))):
+        chosen = [c for c in comps if pick(c)]
+        if chosen:
+            yield "%s-component-macro-unknown" % kind, lef, with_macro(def_, chosen[0], b"NOSUCHMACRO")
+            yield "%s-component-macro-removed" % kind, without_macros(lef, [chosen[0][1]]), def_
+    if comps:
+        every = def_
+        for c in reversed(comps):
+            every = with_macro(every, c, c[1] + b"_gone")
+        yield "every-macro-unknown", lef, every
+        first = comps[0][2]
+        yield "component-twice", lef, def_[:first.end()] + b"\n" + def_[first.start():first.end()] + def_[first.end():]
+        sec = section(def_, b"COMPONENTS")
+        body = def_[sec.start():sec.end()]
+        yield "every-component-fixed", lef, def_[:sec.start()] + re.sub(rb"\+[ \t]*(PLACED|UNPLACED)\b", b"+ FIXED", body).replace(
+            b"+ FIXED ;", b"+ FIXED ( 0 0 ) N ;") + def_[sec.end():]
+        yield "every-component-unplaced", lef, def_[:sec.start()] + re.sub(
+            rb"\+[ \t]*(PLACED|FIXED)[ \t]*\([^)]*\)[ \t]*\S+", b"", body) + def_[sec.end():]
+        used = list(dict.fromkeys(c[1] for c in comps))
+        pads = [n for n in used if macro_block(lef, n) and re.search(rb"(?m)^\s*CLASS\s+PAD\b", macro_block(lef, n).group(0))]
+        if pads:
+            yield "pad-macros-removed", without_macros(lef, pads), def_
+        block = macro_block(lef, comps[0][1])
+        if block:
+            text = block.group(0)
+            at = block.start()
+            yield "macro-twice", lef[:block.end()] + text + lef[block.end():], def_
+            for label, new in (("size-0", re.sub(rb"SIZE\s+\S+\s+BY\s+\S+", b"SIZE 0 BY 0", text)),
+                               ("no-size", re.sub(rb"(?m)^\s*SIZE\s[^;]*;\s*\n", b"", text)),
+                               ("class-pad", re.sub(rb"CLASS\s+[^;]*;", b"CLASS PAD ;", text)),
+                               ("class-block", re.sub(rb"CLASS\s+[^;]*;", b"CLASS BLOCK ;", text)),
+                               ("class-cover", re.sub(rb"CLASS\s+[^;]*;", b"CLASS COVER ;", text))):
+                if new != text:
+                    yield "macro-" + label, lef[:at] + new + lef[block.end():], def_
+        yield "no-macros", without_macros(lef, re.findall(rb"(?m)^MACRO[ \t]+(\S+)", lef)), def_
+    ref = net_reference(def_)
+    if ref:
+        yield "net-component-unknown", lef, replace_span(def_, ref[0], b"nosuchcomponent")
+        yield "net-pin-unknown", lef, replace_span(def_, ref[1], b"NOSUCHPIN")
+        comp, pin = def_[ref[0][0]:ref[0][1]], def_[ref[1][0]:ref[1][1]]
+        macro = dict((c[0], c[1]) for c in comps).get(comp)
+        block = macro_block(lef, macro) if macro else None
+        if block:
+            pin_block = re.search(rb"(?ms)^[ \t]*PIN[ \t]+" + re.escape(pin) + rb"[ \t]*\r?\n.*?^[ \t]*END[ \t]+"
+                                  + re.escape(pin) + rb"[ \t]*\r?\n", block.group(0))
+            if pin_block:
+                a, b = block.start() + pin_block.start(), block.start() + pin_block.end()
+                yield "macro-pin-removed", lef[:a] + lef[b:], def_
+    nets = section(def_, b"NETS")
+    if nets:
+        first = re.search(rb"(?m)^[ \t]*-[ \t][^;]*;[ \t]*\r?\n", def_[nets.start():nets.end()])
+        if first:
+            a, b = nets.start() + first.start(), nets.start() + first.end()
+            yield "net-twice", lef, def_[:b] + def_[a:b] + def_[b:]
+    die = re.search(rb"(?m)^[ \t]*DIEAREA[^;]*;[ \t]*\r?\n", def_)
+    if die:
+        yield "no-diearea", lef, def_[:die.start()] + def_[die.end():]
+        yield "diearea-empty", lef, def_[:die.start()] + b"DIEAREA ( 0 0 ) ( 0 0 ) ;\n" + def_[die.end():]
+        pts = re.findall(rb"\(\s*(-?\d+)\s+(-?\d+)\s*\)", die.group(0))
+        if len(pts) == 2:
+            yield "diearea-inverted", lef, def_[:die.start()] + b"DIEAREA ( %s %s ) ( %s %s ) ;\n" % (
+                pts[1] + pts[0]) + def_[die.end():]
+    units = re.search(rb"(?m)^[ \t]*UNITS[ \t]+DISTANCE[^;]*;[ \t]*\r?\n", def_)
+    if units:
+        yield "def-no-units", lef, def_[:units.start()] + def_[units.end():]
+    lef_units = re.search(rb"(?ms)^[ \t]*UNITS[ \t]*\r?\n.*?^[ \t]*END[ \t]+UNITS[ \t]*\r?\n", lef)
+    if lef_units:
+        yield "lef-no-units", lef[:lef_units.start()] + lef[lef_units.end():], def_
+
+
 SPECIAL = {
     "missing": fuzzlib.MISSING,
     "empty": b"",
@@ -328,6 +476,13 @@ def cases(ctx):
                 # names the fault, also when the run stops later for want of what it lacked.
                 yield fuzzlib.Case(kind, "%s/%s" % (name, label), files, args=[lef, def_],
                                    names=(path, other_path) if both else (path,))
+        seen = set()
+        for label, lef_edit, def_edit in semantic_edits(lef_data, def_data):
+            if (lef_edit, def_edit) in seen or (lef_edit == lef_data and def_edit == def_data):
+                continue  # an edit that changes nothing in this design, or the same as another
+            seen.add((lef_edit, def_edit))
+            files = run_files(ctx, prm, {lef: lef_edit, def_: def_edit})
+            yield fuzzlib.Case("lefdef-semantic", "%s/%s" % (name, label), files, args=[lef, def_], names=(lef, def_))
         yield from file_cases(ctx, design)
 
 
@@ -347,12 +502,15 @@ def check(case, run_dir):
     problems = []
     out = read_run(run_dir, os.path.join("..", "stdout"))
     err = read_run(run_dir, os.path.join("..", "stderr")).split("\n")
-    # Every reader failure is reported naming its file first.
+    # Every reader failure is reported naming its file first, and a file read only part-way is
+    # not a normal run.
     for k, line in enumerate(err):
         if line == "Reader returns bad status." and not (
                 k > 0 and re.match(r"ERROR \((LEF|DEF)\): (%s)[:]" % "|".join(re.escape(a) for a in case.args[:2]),
                                    err[k - 1])):
             problems.append("a reader failure without a line naming the file: %r" % (err[k - 1] if k else ""))
+        if READER_ERROR.match(line):
+            problems.append("status 0 after the reader error %r" % line[:120])
     comps = re.search(r"^Number of Components: (-?\d+)$", out, re.M)
     pads = re.search(r"^Number of Fixed Pads:(-?\d+)$", out, re.M)
     cells = re.search(r"^ Cell = (\d+),", out, re.M)
