@@ -143,6 +143,29 @@ TEST(Driver, ClockSeededRunTellsTheSeedThatRepeatsIt) {
   }
 }
 
+// scripts/plot_png (the end of "make run") draws every tier's plot script as a PNG next to it,
+// leaves the scripts as the program wrote them and does not wait at their closing "pause".
+TEST(Driver, PlotScriptsAreDrawnAsPngWithoutWaiting) {
+  if (fptest::RunCommand("command -v gnuplot").status != 0) GTEST_SKIP() << "gnuplot is not installed";
+  const std::string data = fptest::TestData();
+  const char* prm = "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 2\nstart_tempe 100\n"
+                    "end_tempe 100\nsignalvia_gridx 20\nsignalvia_gridy 20\nend\n";
+  ScratchDir dir;
+  fptest::PrepareRunDir(dir.path(), data, "n10", prm);
+  ASSERT_EQ(RunFloorplanner(dir.path()).status, 0);
+  const std::string scripts[] = {fptest::ReadFile(dir / "n100-fp/n100_layer_0.plt"),
+                                 fptest::ReadFile(dir / "n100-fp/n100_layer_1.plt")};
+  const fptest::RunResult r = fptest::RunCommand("cd '" + dir.path() + "' && timeout 60 '" FP_SOURCE_DIR
+                                                 "/scripts/plot_png' n100-fp/n100_layer_*.plt 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "  n100-fp/n100_layer_0.png\n  n100-fp/n100_layer_1.png\n");
+  for (int t = 0; t < 2; ++t) {
+    const std::string base = dir / ("n100-fp/n100_layer_" + std::to_string(t));
+    EXPECT_EQ(fptest::ReadFile(base + ".png").substr(0, 8), "\x89PNG\r\n\x1a\n") << t;
+    EXPECT_EQ(fptest::ReadFile(base + ".plt"), scripts[t]) << t;
+  }
+}
+
 struct Failure {
   const char* what;
   const char* prm;  // nullptr: no "fl.prm"
