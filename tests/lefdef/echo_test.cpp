@@ -59,6 +59,20 @@ std::string Echo(const fptest::ScratchDir& dir, const char* lef, const char* def
   return fptest::ReadFile(dir / "list");
 }
 
+// What the callbacks wrote into the echo stream of a test (a temporary file); closes it and
+// clears the import's design.
+std::string TakeEcho() {
+  rewind(fout);
+  std::string got;
+  char buf[256];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, fout)) > 0) got.append(buf, n);
+  fclose(fout);
+  fout = nullptr;
+  p_design = nullptr;
+  return got;
+}
+
 TEST(Echo, LefLibraryMatchesGolden) {
   fptest::ScratchDir dir;
   ExpectGolden(Echo(dir, "echo.lef", nullptr), "echo.lef.list");
@@ -121,14 +135,7 @@ TEST(Echo, SectionEndsFollowTheAnnouncedCounts) {
   EXPECT_EQ(strcmp(address("same"), "same"), 0);
   myLogFunction("e");
   myWarningLogFunction("w");
-  rewind(fout);
-  std::string got;
-  char buf[256];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, fout)) > 0) got.append(buf, n);
-  fclose(fout);
-  fout = nullptr;
-  p_design = nullptr;
+  const std::string got = TakeEcho();
   EXPECT_EQ(got,
             "\nVIAS 2 ;\n-   ;\n-   ;\nEND VIAS\n-   ;\n"
             "\nREGIONS 3 ;\n-  ;\n"
@@ -185,14 +192,7 @@ TEST(Echo, EveryRowCountsItsSectionDown) {
     long at_second = ftell(fout);
     cs(defrViaStartCbkType, 1, &design);  // the next section ends after its one row
     cls(defrViaCbkType, &via, &design);
-    rewind(fout);
-    std::string got;
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fout)) > 0) got.append(buf, n);
-    fclose(fout);
-    fout = nullptr;
-    p_design = nullptr;
+    const std::string got = TakeEcho();
     const std::string first = got.substr(0, static_cast<size_t>(at_second));
     EXPECT_EQ(first.size() - first.rfind(k.end_line), std::string(k.end_line).size()) << first;
     EXPECT_EQ(got.substr(got.size() - 9), "END VIAS\n") << got;
@@ -249,15 +249,7 @@ std::string SpecialNetEcho(bool paths_in_wires) {
   FILE* in = fmemopen(&text[0], text.size(), "r");
   EXPECT_EQ(defrRead(in, "snets.def", &design, 0), 0);
   fclose(in);
-  rewind(fout);
-  std::string got;
-  char buf[256];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, fout)) > 0) got.append(buf, n);
-  fclose(fout);
-  fout = nullptr;
-  p_design = nullptr;
-  return got;
+  return TakeEcho();
 }
 
 TEST(Echo, SpecialNetsWithShieldWiresAndShields) {

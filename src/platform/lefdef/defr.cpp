@@ -126,6 +126,10 @@ class DefParser {
   bool specialWiring(defiNet& n, const std::string& wireType, const std::string& shieldNet, std::string& next);
   bool path(defiPath& p);
   bool pathRest(defiPath& p);
+  // The options a net and a special net share (SOURCE, FIXEDBUMP, FREQUENCY,
+  // ORIGINAL, USE, PATTERN, ESTCAP, WEIGHT, PROPERTY of `propKind`) after
+  // their keyword; any other option is skipped. False on an error.
+  bool netOption(defiNet& n, const std::string& kw, const char* propKind);
   bool vpin(defiVpin& v);
 
   ReaderCore& c;
@@ -745,32 +749,8 @@ void DefParser::specialNet() {
       std::string shieldNet;
       ok = c.expectName(shieldNet, "a shield net name") && specialWiring(n, kw, shieldNet, kw);
       pending = ok && !kw.empty();
-    } else if (kw == "SOURCE") {
-      ok = c.expectName(n.source_, "a source");
-      n.source_ = upper(n.source_);
-    } else if (kw == "FIXEDBUMP") {
-      n.fixedbump_ = true;
-    } else if (kw == "FREQUENCY") {
-      ok = c.expectNumber(n.frequency_, "a frequency");
-      n.hasFrequency_ = ok;
-    } else if (kw == "ORIGINAL") {
-      ok = c.expectName(n.original_, "a net name");
-    } else if (kw == "USE") {
-      ok = c.expectName(n.use_, "a net use");
-      n.use_ = upper(n.use_);
-    } else if (kw == "PATTERN") {
-      ok = c.expectName(n.pattern_, "a pattern");
-      n.pattern_ = upper(n.pattern_);
-    } else if (kw == "ESTCAP") {
-      ok = c.expectNumber(n.cap_, "a capacitance");
-      n.hasCap_ = ok;
-    } else if (kw == "WEIGHT") {
-      ok = c.expectInt(n.weight_, "a weight");
-      n.hasWeight_ = ok;
-    } else if (kw == "PROPERTY") {
-      props(n, "specialnet");
     } else {
-      skipOption();  // VOLTAGE, WIDTH, SPACING and the like are not kept
+      ok = netOption(n, kw, "specialnet");  // VOLTAGE, WIDTH, SPACING and the like are skipped
     }
     if (!ok) return;
   }
@@ -991,6 +971,38 @@ bool DefParser::vpin(defiVpin& v) {
   return true;
 }
 
+bool DefParser::netOption(defiNet& n, const std::string& kw, const char* propKind) {
+  bool ok = true;
+  if (kw == "SOURCE") {
+    ok = c.expectName(n.source_, "a source");
+    n.source_ = upper(n.source_);
+  } else if (kw == "FIXEDBUMP") {
+    n.fixedbump_ = true;
+  } else if (kw == "FREQUENCY") {
+    ok = c.expectNumber(n.frequency_, "a frequency");
+    n.hasFrequency_ = ok;
+  } else if (kw == "ORIGINAL") {
+    ok = c.expectName(n.original_, "a net name");
+  } else if (kw == "USE") {
+    ok = c.expectName(n.use_, "a net use");
+    n.use_ = upper(n.use_);
+  } else if (kw == "PATTERN") {
+    ok = c.expectName(n.pattern_, "a pattern");
+    n.pattern_ = upper(n.pattern_);
+  } else if (kw == "ESTCAP") {
+    ok = c.expectNumber(n.cap_, "a capacitance");
+    n.hasCap_ = ok;
+  } else if (kw == "WEIGHT") {
+    ok = c.expectInt(n.weight_, "a weight");
+    n.hasWeight_ = ok;
+  } else if (kw == "PROPERTY") {
+    props(n, propKind);
+  } else {
+    skipOption();
+  }
+  return ok;
+}
+
 void DefParser::net() {
   defiNet n;
   if (c.isKw("MUSTJOIN")) {
@@ -1040,32 +1052,8 @@ void DefParser::net() {
       }
     } else if (kw == "NONDEFAULTRULE") {
       ok = c.expectName(n.ndr_, "a rule name");
-    } else if (kw == "SOURCE") {
-      ok = c.expectName(n.source_, "a source");
-      n.source_ = upper(n.source_);
-    } else if (kw == "FIXEDBUMP") {
-      n.fixedbump_ = true;
-    } else if (kw == "FREQUENCY") {
-      ok = c.expectNumber(n.frequency_, "a frequency");
-      n.hasFrequency_ = ok;
-    } else if (kw == "ORIGINAL") {
-      ok = c.expectName(n.original_, "a net name");
-    } else if (kw == "USE") {
-      ok = c.expectName(n.use_, "a net use");
-      n.use_ = upper(n.use_);
-    } else if (kw == "PATTERN") {
-      ok = c.expectName(n.pattern_, "a pattern");
-      n.pattern_ = upper(n.pattern_);
-    } else if (kw == "ESTCAP") {
-      ok = c.expectNumber(n.cap_, "a capacitance");
-      n.hasCap_ = ok;
-    } else if (kw == "WEIGHT") {
-      ok = c.expectInt(n.weight_, "a weight");
-      n.hasWeight_ = ok;
-    } else if (kw == "PROPERTY") {
-      props(n, "net");
     } else {
-      skipOption();
+      ok = netOption(n, kw, "net");
     }
     if (!ok) return;
   }
