@@ -13,17 +13,6 @@ const int kEnd = FP_LEVEL_END;  // end level of every front
 
 inline double Max(double a, double b) { return a > b ? a : b; }
 
-// Bit of node k in its parent's mask.
-inline int ChildBit(int k) { return (k & 1) ? 2 : 1; }
-
-// Largest present level in the left subtree of node p (which must hold one).
-inline int DescendLeft(const BinTree* bt, int p) {
-  const int* t = bt->btree;
-  int c = 2 * p;
-  while (c < bt->tbase) c = (t[c] & 2) ? 2 * c + 1 : 2 * c;
-  return c - bt->tbase;
-}
-
 // The packings index the trees and the fronts by sequence positions 1..n: a pair longer
 // than the fronts or the trees would write past them.
 void CheckLevelCapacity(int n, const BinTree* a, const BinTree* b) {
@@ -85,16 +74,19 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
     printf("Null Pointers(Binary tree)!\n");
     return 0;
   }
-  // At least two leaves, so that level 0 always has a parent node.
+  // At least two levels, so that level 0 and one more fit.
   int tbase = 2;
   while (tbase <= len) tbase <<= 1;
-  int* nodes = static_cast<int*>(calloc(static_cast<size_t>(2 * tbase + 1), sizeof(int)));
-  if (nodes == nullptr) {
+  const size_t words = (static_cast<size_t>(tbase) + 63) / 64;
+  const size_t summary = (words + 63) / 64;
+  uint64_t* bits = static_cast<uint64_t*>(calloc(words + summary, sizeof(uint64_t)));
+  if (bits == nullptr) {
     printf("Failed to calloc memeory for sequences!\n");
     return 0;
   }
   free(bt->btree);
-  bt->btree = nodes;
+  bt->btree = bits;
+  bt->summary = bits + words;
   bt->tbase = tbase;
   return 1;
 }
@@ -106,79 +98,11 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
     printf("Null Pointer when intializing tree!\n");
     return 0;
   }
-  memset(bt->btree, 0, sizeof(int) * static_cast<size_t>(bt->tbase + 2));
-  for (int k = bt->tbase / 2; k >= 1; k /= 2) bt->btree[k] = 1;
-  return 0;
-}
-
-FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
-int Tr_Exist(int lvl, BinTree* bt) {
-FP_PARAMS_NAMED_AS_GLOBALS_END
-  int k = bt->tbase + lvl;
-  return (bt->btree[k >> 1] & ChildBit(k)) ? lvl : 0;
-}
-
-FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
-int Tr_RemLvl(int lvl, BinTree* bt) {
-FP_PARAMS_NAMED_AS_GLOBALS_END
-  int* t = bt->btree;
-  int k = bt->tbase + lvl;
-  if ((t[k >> 1] & ChildBit(k)) == 0) return 0;
-  while (k > 1) {
-    int p = k >> 1;
-    int bit = ChildBit(k);
-    if ((t[p] & bit) == 0) printf("Conflict in T_child\n");
-    t[p] &= ~bit;
-    if (t[p] != 0) break;  // the node keeps its other subtree
-    k = p;
-  }
-  return lvl;
-}
-
-FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
-int Tr_AddLvl(int lvl, BinTree* bt) {
-FP_PARAMS_NAMED_AS_GLOBALS_END
-  if (Tr_Exist(lvl, bt)) return 0;
-  int* t = bt->btree;
-  int k = bt->tbase + lvl;
-  while (k > 1) {
-    int p = k >> 1;
-    int had = t[p];
-    t[p] |= ChildBit(k);
-    if (had != 0) break;  // the ancestors already know this subtree is not empty
-    k = p;
-  }
-  return lvl;
-}
-
-FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
-int Tr_FindPrevLvl(int lvl, BinTree* bt) {
-FP_PARAMS_NAMED_AS_GLOBALS_END
-  const int* t = bt->btree;
-  int k = bt->tbase + lvl;
-  while (k > 1) {
-    int p = k >> 1;
-    if ((k & 1) && (t[p] & 1)) return DescendLeft(bt, p);
-    k = p;
-  }
-  return 0;
-}
-
-FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
-int Tr_Add_FindPrevLvl(int lvl, BinTree* bt) {
-FP_PARAMS_NAMED_AS_GLOBALS_END
-  int* t = bt->btree;
-  int k = bt->tbase + lvl;
-  while (k > 1) {
-    int p = k >> 1;
-    if (k & 1) {
-      t[p] |= 2;
-      if (t[p] & 1) return DescendLeft(bt, p);
-    } else {
-      t[p] |= 1;
-    }
-    k = p;
-  }
+  const size_t words = (static_cast<size_t>(bt->tbase) + 63) / 64;
+  const size_t summary = (words + 63) / 64;
+  memset(bt->btree, 0, sizeof(uint64_t) * (words + summary));
+  bt->btree[0] = 1;
+  bt->summary[0] = 1;
   return 0;
 }
 

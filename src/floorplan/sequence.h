@@ -7,6 +7,8 @@
 #ifndef FP_FLOORPLAN_SEQUENCE_H
 #define FP_FLOORPLAN_SEQUENCE_H
 
+#include <cstdint>
+
 #include "core/circuit.h"
 #include "core/limits.h"
 
@@ -25,12 +27,15 @@ typedef struct tagDualSeq {
   void* bt;    // a level tree made on request (BinTree*); the packings do not use it
 } DualSeq;
 
-// Complete binary tree over the levels 0..tbase-1: leaf of level l is node tbase+l, node k has
-// children 2k and 2k+1, root 1. Internal nodes hold a mask: 1 = the left subtree holds a
-// present level, 2 = the right subtree does. Level 0 is present after Tr_Init.
+// The set of present levels 0..tbase-1 of a front (the level tree of the packings), as a
+// two-level bitset: bit l % 64 of word l / 64 marks level l, and bit w % 64 of summary word
+// w / 64 marks a non-empty word w. A predecessor query reads the level's word and, when no
+// level below it is there, one summary word (tbase <= 4096 for the largest designs) and the
+// word it names. Level 0 is present after Tr_Init.
 typedef struct tagBinTree {
-  int tbase;    // smallest power of two above the length it was built for
-  int* btree;   // 2*tbase+1 entries
+  int tbase;           // smallest power of two above the length it was built for (at least 2)
+  uint64_t* btree;     // the level words, then the summary words (one allocation)
+  uint64_t* summary;   // points into btree after the level words
 } BinTree;
 
 // Staircase fronts over the levels 0..3301 (0 the head of every front, 3301 its end).
@@ -69,13 +74,66 @@ int DualSeqInit(DualSeq* pSeqPair, int len, int flag);
 // is rebuilt when white-space blocks raise the block count). Non-zero on success.
 int BinTreeInit(BinTree* bt, int len);
 
-// Level-tree operations; the two predecessor queries must not be asked for level 0.
-int Tr_Init(BinTree* bt);                     // only level 0 present; returns 0
-int Tr_RemLvl(int lvl, BinTree* bt);          // lvl, or 0 when it was absent
-int Tr_Exist(int lvl, BinTree* bt);           // lvl when present, else 0
-int Tr_AddLvl(int lvl, BinTree* bt);          // 0 when it was present, else lvl
-int Tr_FindPrevLvl(int lvl, BinTree* bt);     // largest present level below lvl
-int Tr_Add_FindPrevLvl(int lvl, BinTree* bt); // adds lvl; largest present level below it
+// Level-tree operations; the two predecessor queries must not be asked for level 0. Inline,
+// because the packings ask them for every block of every move.
+namespace leveltree {
+inline int HighBit(uint64_t w) { return 63 - __builtin_clzll(w); }
+inline uint64_t BitsBelow(int b) { return (uint64_t{1} << b) - 1; }  // b in 0..63
+inline uint64_t Bit(int b) { return uint64_t{1} << b; }
+}  // namespace leveltree
+
+int Tr_Init(BinTree* bt);  // only level 0 present; returns 0
+
+// lvl when present, else 0.
+inline int Tr_Exist(int lvl, BinTree* tree) {
+  return (tree->btree[lvl >> 6] & leveltree::Bit(lvl & 63)) ? lvl : 0;
+}
+
+// Removes lvl; returns lvl, or 0 when it was absent.
+inline int Tr_RemLvl(int lvl, BinTree* tree) {
+  uint64_t& word = tree->btree[lvl >> 6];
+  const uint64_t bit = leveltree::Bit(lvl & 63);
+  if ((word & bit) == 0) return 0;
+  word &= ~bit;
+  if (word == 0) tree->summary[lvl >> 12] &= ~leveltree::Bit((lvl >> 6) & 63);
+  return lvl;
+}
+
+// Adds lvl; returns 0 when it was present, else lvl.
+inline int Tr_AddLvl(int lvl, BinTree* tree) {
+  uint64_t& word = tree->btree[lvl >> 6];
+  const uint64_t bit = leveltree::Bit(lvl & 63);
+  if (word & bit) return 0;
+  word |= bit;
+  tree->summary[lvl >> 12] |= leveltree::Bit((lvl >> 6) & 63);
+  return lvl;
+}
+
+// Largest present level below lvl (0 when there is none).
+inline int Tr_FindPrevLvl(int lvl, BinTree* tree) {
+  using leveltree::BitsBelow;
+  using leveltree::HighBit;
+  const uint64_t* words = tree->btree;
+  int w = lvl >> 6;
+  const uint64_t below = words[w] & BitsBelow(lvl & 63);
+  if (below != 0) return (w << 6) | HighBit(below);
+  // The nearest non-empty word below w, found in the summary.
+  int s = w >> 6;
+  uint64_t sum = tree->summary[s] & BitsBelow(w & 63);
+  while (sum == 0) {
+    if (s == 0) return 0;
+    sum = tree->summary[--s];
+  }
+  w = (s << 6) | HighBit(sum);
+  return (w << 6) | HighBit(words[w]);
+}
+
+// Adds lvl; returns the largest present level below it.
+inline int Tr_Add_FindPrevLvl(int lvl, BinTree* tree) {
+  tree->btree[lvl >> 6] |= leveltree::Bit(lvl & 63);
+  tree->summary[lvl >> 12] |= leveltree::Bit((lvl >> 6) & 63);
+  return Tr_FindPrevLvl(lvl, tree);
+}
 
 // Unlinks from a front every level after `from` whose far edge is at most dist and removes it
 // from the tree (the unlinked levels keep their own links, so that a reverse front can be

@@ -11,15 +11,18 @@ using seqtest::World;
 
 namespace {
 
-// Mask of every internal node recomputed from the present levels.
+// Every level bit and every summary bit recomputed from the present levels.
 void ExpectTreeMatches(const BinTree& bt, const std::set<int>& present) {
-  std::vector<int> nonempty(2 * bt.tbase, 0);
-  for (int l : present) nonempty[bt.tbase + l] = 1;
-  for (int k = bt.tbase - 1; k >= 1; --k) {
-    int want = (nonempty[2 * k] ? 1 : 0) | (nonempty[2 * k + 1] ? 2 : 0);
-    ASSERT_EQ(bt.btree[k], want) << "node " << k;
-    nonempty[k] = want != 0;
+  const int words = (bt.tbase + 63) / 64;
+  for (int w = 0; w < words; ++w) {
+    uint64_t want = 0;
+    for (int b = 0; b < 64; ++b)
+      if (present.count(64 * w + b)) want |= uint64_t{1} << b;
+    ASSERT_EQ(bt.btree[w], want) << "word " << w;
+    ASSERT_EQ((bt.summary[w / 64] >> (w % 64)) & 1, want != 0 ? 1u : 0u) << "summary of word " << w;
   }
+  for (int w = words; w < 64 * ((words + 63) / 64); ++w)
+    ASSERT_EQ((bt.summary[w / 64] >> (w % 64)) & 1, 0u) << "summary of word " << w;
 }
 
 class LevelTree : public ::testing::TestWithParam<int> {};
@@ -63,7 +66,7 @@ TEST_P(LevelTree, AgreesWithSetOracle) {
     }
     if (len <= 70 || step % 97 == 0) ExpectTreeMatches(bt, present);
   }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no "Conflict in T_child"
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ExpectTreeMatches(bt, present);
 
   // Re-initialising leaves level 0 alone; a second BinTreeInit resizes.
@@ -74,7 +77,7 @@ TEST_P(LevelTree, AgreesWithSetOracle) {
   free(bt.btree);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, LevelTree, ::testing::Values(1, 2, 3, 7, 8, 33, 64, 300, 3300),
+INSTANTIATE_TEST_SUITE_P(Lengths, LevelTree, ::testing::Values(1, 2, 3, 7, 8, 33, 64, 300, 3300, 9000),
                          [](const ::testing::TestParamInfo<int>& i) { return "n" + std::to_string(i.param); });
 
 TEST(LevelTree, InitFailuresReportAndReturnZero) {
