@@ -79,20 +79,6 @@ double WsDeviation(double A) {
   return dev;
 }
 
-// One sweep over ms intervals: the cursors of the two wire functions and how a drawn position
-// becomes an ms position.
-struct Sweep {
-  BLOCK* mc;
-  InsPtCands* ip;
-  LevelList* L;
-  FPPARAMETERS* p;
-  int tier;
-  bool mirrored;  // positions are mirrored levels q = n+1 - ms position; idb = n - q
-  Cursor& cx;
-  Cursor& cy;
-  searchcost::BeatsTest beats;
-};
-
 // The cursors of the two wire functions of the current search. They always land on the last
 // node at or below the position asked for, so they carry over from one sweep to the next.
 Cursor search_cx, search_cy;
@@ -134,56 +120,101 @@ void BindCursors(const NetRel* p_nobj) {
   ForgetWireValues();
 }
 
-// Saves a candidate of the interval [start, end) at a drawn position; its white-space deviation
-// is that of a floorplan of area ws_area.
-void Save(Sweep& s, int start, int end, int upper, double H, double W, int dir, double ws_area, double acost,
-          double ntlen) {
-  int c = start + Foffset(end - start);
-  if (c > upper) c = upper;
-  const int idb = s.mirrored ? ss.n - c : c;
-  const double dev = (tier_no > 1 && s.p->opt_ws_dist) ? WsDeviation(ws_area) : 0.0;
-  SaveIpCand(s.ip, 0.0, lva, idb, s.tier, cell_via_cost - o_via_cost, H, W, dir, dev, la_sv_change,
-             la_area_change, s.p, acost, ntlen, cell_via_cost);
-  ss.saves++;
-}
+// One sweep over ms intervals: how an interval is costed and how a drawn position becomes an
+// ms position. Each interval is costed from its four fronts; what depends on one front alone
+// (the moving block's lower edge and wire length from the bottom front, its left edge and wire
+// length from the right-going front, the far distances of the other two) is read again only
+// when that front moves on, since the sweep reads the fronts and does not change them.
+class Sweep {
+ public:
+  Sweep(BLOCK* mc, InsPtCands* ip, const LevelList* L, FPPARAMETERS* p, int tier, bool mirrored)
+      : mc_(mc), ip_(ip), L_(L), p_(p), tier_(tier), mirrored_(mirrored), wire_(p->opt_wire != 0),
+        turn_(p->rotate && mc->fixed < 2), h_(mc->h), w_(mc->w), x_min_(mc->x_min), y_min_(mc->y_min),
+        area_(p), beats_(p) {}
 
-// Costs the interval [start, end) with the fronts at levels b (bottom), l (left-going),
-// t (top) and r (right-going) and saves it when it beats the worst kept candidate.
-void Evaluate(Sweep& s, int b, int l, int t, int r, int start, int end, int upper) {
-  const LevelList* L = s.L;
-  const BLOCK* mc = s.mc;
-  FPPARAMETERS* p = s.p;
-  const double y0 = Max(L->ldst_b[b], mc->y_min);
-  const double x0 = Max(L->ldst_r[r], mc->x_min);
-  const double H = y0 + mc->h + L->ldst_t[t];
-  const double W = x0 + mc->w + L->ldst_l[l];
-  double ntlen = 0.0;
-  if (p->opt_wire) {
-    const double fx = WireAt(memo_x, s.cx, r, L->ldst_r[r]);
-    const double fy = WireAt(memo_y, s.cy, b, L->ldst_b[b]);
-    ntlen = fx + fy;
+  // Costs the interval [start, end) with the fronts at their levels in f and saves it when it
+  // beats the worst kept candidate.
+  void Evaluate(const SweepFronts& f, int start, int end, int upper) {
+    if (f.b != b_) {
+      b_ = f.b;
+      const double lb = L_->ldst_b[b_];
+      const double y0 = Max(lb, y_min_);
+      up_ = y0 + h_;
+      up_turned_ = y0 + w_;
+      fy_ = wire_ ? WireAt(memo_y, search_cy, b_, lb) : 0.0;
+    }
+    if (f.r != r_) {
+      r_ = f.r;
+      const double lr = L_->ldst_r[r_];
+      const double x0 = Max(lr, x_min_);
+      right_ = x0 + w_;
+      right_turned_ = x0 + h_;
+      fx_ = wire_ ? WireAt(memo_x, search_cx, r_, lr) : 0.0;
+    }
+    const double dt = L_->ldst_t[f.t];
+    const double dl = L_->ldst_l[f.l];
+    const double H = up_ + dt;
+    const double W = right_ + dl;
+    const double ntlen = wire_ ? fx_ + fy_ : 0.0;
+    const double acost = area_(H, W);
+
+    // The first candidate of a search is always kept; later ones must beat slot m, the worst
+    // kept one (or the upper sentinel while the list has room). The turned shape is tried against
+    // the same slot; when the list was empty it is kept too if there is room for it.
+    const int m = ip_->opmax;
+    const bool empty = ss.saves == 0;
+    if (empty || Beats(m, acost, ntlen)) Save(start, end, upper, H, W, mc_->dir, H * W, acost, ntlen);
+
+    if (turn_) {
+      const double Hr = up_turned_ + dt;
+      const double Wr = right_turned_ + dl;
+      const double acost_r = area_(Hr, Wr);
+      const bool room = empty && ss.saves < p_->ipcand_lmt;
+      // The turned shape keeps the wire, via and white-space figures of the current one.
+      if (room || Beats(m, acost_r, ntlen)) Save(start, end, upper, Hr, Wr, mc_->dir ^ 1, H * W, acost_r, ntlen);
+    }
   }
-  const double acost = searchcost::MoveAreaCost(H, W, p);
 
-  InsPtCands* ip = s.ip;
-  const int m = ip->opmax;
-  // The first candidate of a search is always kept; later ones must beat slot m, the worst
-  // kept one (or the upper sentinel while the list has room). The turned shape is tried against
-  // the same slot; when the list was empty it is kept too if there is room for it.
-  const bool empty = ss.saves == 0;
-  if (empty || s.beats(ip->optacost[m], acost, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost))
-    Save(s, start, end, upper, H, W, mc->dir, H * W, acost, ntlen);
-
-  if (p->rotate && mc->fixed < 2) {
-    const double Hr = y0 + mc->w + L->ldst_t[t];
-    const double Wr = x0 + mc->h + L->ldst_l[l];
-    const double acost_r = searchcost::MoveAreaCost(Hr, Wr, p);
-    const bool room = empty && ss.saves < p->ipcand_lmt;
-    // The turned shape keeps the wire, via and white-space figures of the current one.
-    if (room || s.beats(ip->optacost[m], acost_r, ip->optntlen[m], ntlen, ip->optcellvia[m], cell_via_cost))
-      Save(s, start, end, upper, Hr, Wr, mc->dir ^ 1, H * W, acost_r, ntlen);
+ private:
+  // Whether a candidate beats slot m. The slot's figures are taken again when m changes or a
+  // save has rewritten the list.
+  bool Beats(int m, double acost, double ntlen) {
+    if (m != slot_) {
+      slot_ = m;
+      beats_.SetSlot(ip_->optacost[m], ip_->optntlen[m], ip_->optcellvia[m], cell_via_cost);
+    }
+    return beats_(acost, ntlen);
   }
-}
+
+  // Saves a candidate of the interval [start, end) at a drawn position; its white-space
+  // deviation is that of a floorplan of area ws_area.
+  void Save(int start, int end, int upper, double H, double W, int dir, double ws_area, double acost, double ntlen) {
+    int c = start + Foffset(end - start);
+    if (c > upper) c = upper;
+    const int idb = mirrored_ ? ss.n - c : c;
+    const double dev = (tier_no > 1 && p_->opt_ws_dist) ? WsDeviation(ws_area) : 0.0;
+    SaveIpCand(ip_, 0.0, lva, idb, tier_, cell_via_cost - o_via_cost, H, W, dir, dev, la_sv_change, la_area_change,
+               p_, acost, ntlen, cell_via_cost);
+    ss.saves++;
+    slot_ = -1;
+  }
+
+  BLOCK* mc_;
+  InsPtCands* ip_;
+  const LevelList* L_;
+  FPPARAMETERS* p_;
+  int tier_;
+  bool mirrored_;  // positions are mirrored levels q = n+1 - ms position; idb = n - q
+  bool wire_, turn_;
+  double h_, w_, x_min_, y_min_;
+  searchcost::MoveArea area_;
+  searchcost::BeatsTest beats_;
+  int slot_ = -1;  // the slot beats_ holds (-1: none)
+  // Figures of the bottom front's level b_ and of the right-going front's level r_ (-1: none).
+  int b_ = -1, r_ = -1;
+  double up_ = 0, up_turned_ = 0, fy_ = 0;
+  double right_ = 0, right_turned_ = 0, fx_ = 0;
+};
 
 // The ms positions of the first and the last block of tier pt's run of ms, found from block nd of
 // that run. The pair does not change during a search, so each tier's run is walked once.
@@ -233,20 +264,20 @@ inline void CheckInterval(int start, int end) {
 // stays within `upper`. An interval is evaluated when it ends at or after `lower` and
 // `wanted(start)` holds.
 template <class Wanted>
-void SweepUp(Sweep& s, const SweepFronts& f, int start, int lower, int upper, Wanted wanted) {
-  SweepIntervalsUp(s.L, f, start, upper, [&](const SweepFronts& c, int st, int end) {
+void SweepUp(Sweep& s, const LevelList* L, const SweepFronts& f, int start, int lower, int upper, Wanted wanted) {
+  SweepIntervalsUp(L, f, start, upper, [&](const SweepFronts& c, int st, int end) {
     CheckInterval(st, end);
-    if (end >= lower && wanted(st)) Evaluate(s, c.b, c.l, c.t, c.r, st, end, upper);
+    if (end >= lower && wanted(st)) s.Evaluate(c, st, end, upper);
     return true;
   });
 }
 
 // The mirror image over mirrored positions q = n+1 - ms position.
 template <class Wanted>
-void SweepDown(Sweep& s, const SweepFronts& f, int start, int lower, int upper, Wanted wanted) {
-  SweepIntervalsDown(s.L, f, start, upper, [&](const SweepFronts& c, int st, int end) {
+void SweepDown(Sweep& s, const LevelList* L, const SweepFronts& f, int start, int lower, int upper, Wanted wanted) {
+  SweepIntervalsDown(L, f, start, upper, [&](const SweepFronts& c, int st, int end) {
     CheckInterval(st, end);
-    if (end >= lower && wanted(st)) Evaluate(s, c.b, c.l, c.t, c.r, st, end, upper);
+    if (end >= lower && wanted(st)) s.Evaluate(c, st, end, upper);
     return true;
   });
 }
@@ -296,8 +327,8 @@ int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ld
   const SweepFronts f{0, L->lptr_bf[0], 0, ss.reverse_empty ? kEnd : L->lptr_lf[0], t, nmate[t], r, nmate[r]};
 
   BindCursors(p_nobj);
-  Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, search_cx, search_cy, searchcost::BeatsTest(p_param)};
-  SweepUp(s, f, start, lower, upper, [](int) { return true; });
+  Sweep s(p_movcell, p_ipcands, L, p_param, pt, false);
+  SweepUp(s, L, f, start, lower, upper, [](int) { return true; });
   return 0;
 }
 
@@ -323,8 +354,8 @@ int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands,
     const int lower = MaxI(tl, MaxI(1, q->pms[mv] - s_b));
     const int upper = MinI(MinI(tu, lvl_p1), MinI(n, q->pms[mv] + s_b));
     const SweepFronts f{lvb, lvb_p1, lvl_m1, L->lptr_lf[lvl_m1], lvt_m1, nmate[lvt_m1], lvr_m1, nmate[lvr_m1]};
-    Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, false, search_cx, search_cy, searchcost::BeatsTest(p_param)};
-    SweepUp(s, f, lvb, lower, upper,
+    Sweep s(p_movcell, p_ipcands, L, p_param, pt, false);
+    SweepUp(s, L, f, lvb, lower, upper,
             [&](int start) { return accept == 0 || std::abs(start - q->pms[mv]) > far; });
   }
 
@@ -338,8 +369,8 @@ int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands,
       upper = MinI(upper, n + 1 - tl);
     }
     const SweepFronts f{lvb_m1, nmate[lvb_m1], lvl_m1, nmate[lvl_m1], lvt_m1, L->lptr_tf[lvt_m1], lvr, lvr_p1};
-    Sweep s{p_movcell, p_ipcands, p_llists, p_param, pt, true, search_cx, search_cy, searchcost::BeatsTest(p_param)};
-    SweepDown(s, f, lvr, lower, upper, [&](int start) { return accept == 0 || std::abs(qm - start) > far; });
+    Sweep s(p_movcell, p_ipcands, L, p_param, pt, true);
+    SweepDown(s, L, f, lvr, lower, upper, [&](int start) { return accept == 0 || std::abs(qm - start) > far; });
   }
   return 0;
 }

@@ -19,22 +19,38 @@ inline double RelChange(double o, double n) {
   return (n - o) / m;
 }
 
+// ObjValueM(a, b, c, d, ...) with aspect ratio ar and weight wgt.
+inline double AreaCostOf(double a, double b, double c, double d, double ar, double wgt) {
+  if (a <= 0 && b <= 0) c = d = 0;
+  return wgt * (ar * a + b + 2 * MaxOf(ar * a, b)) + MaxOf(ar * c, d) / 16;
+}
+
 // ObjValueM(a, b, c, d, p_param).
 inline double AreaCost(double a, double b, double c, double d, const FPPARAMETERS* p) {
-  const double ar = p->aspect_ratio;
-  if (a <= 0 && b <= 0) c = d = 0;
-  return p->wgt_movarea * (ar * a + b + 2 * MaxOf(ar * a, b)) + MaxOf(ar * c, d) / 16;
+  return AreaCostOf(a, b, c, d, p->aspect_ratio, p->wgt_movarea);
 }
 
 // Area cost of a move whose packing through the block is H high and W wide: ObjValueM of the
 // excess over the outline of the larger of that packing and the packing without the block
-// (mxdstv, mxdsth).
-inline double MoveAreaCost(double H, double W, const FPPARAMETERS* p) {
-  auto max = [](double a, double b) { return a > b ? a : b; };
-  const double ev = max(0.0, max(mxdstv - shape_v, H - shape_v));
-  const double eh = max(0.0, max(mxdsth - shape_h, W - shape_h));
-  return AreaCost(ev, eh, H, W, p);
-}
+// (mxdstv, mxdsth). The object takes the figures that stay fixed during a search once.
+class MoveArea {
+ public:
+  explicit MoveArea(const FPPARAMETERS* p)
+      : ev0_(mxdstv - shape_v), eh0_(mxdsth - shape_h), sv_(shape_v), sh_(shape_h), ar_(p->aspect_ratio),
+        wgt_(p->wgt_movarea) {}
+
+  double operator()(double H, double W) const {
+    const double ev = Greater(0.0, Greater(ev0_, H - sv_));
+    const double eh = Greater(0.0, Greater(eh0_, W - sh_));
+    return AreaCostOf(ev, eh, H, W, ar_, wgt_);
+  }
+
+ private:
+  static double Greater(double a, double b) { return a > b ? a : b; }
+  double ev0_, eh0_, sv_, sh_, ar_, wgt_;
+};
+
+inline double MoveAreaCost(double H, double W, const FPPARAMETERS* p) { return MoveArea(p)(H, W); }
 
 // The via term of improvement(): 0 when both counts are 0.
 inline double ViaChange(int previa, int via) {
@@ -53,48 +69,51 @@ inline double Gain(double preacost, double acost, double prentlen, double ntlen,
   return -(p->deltac_wgt * dA + p->deltnt_wgt * dN + p->deltvia_wgt * dV);
 }
 
-// Decides Gain(...) > 0 exactly as Gain would, for a sweep that compares many candidates with
-// the same slot: a candidate no better than the slot in any term (all figures and weights not
-// negative) cannot gain, and the wire and via terms of the last comparison are reused while
-// their inputs repeat.
+// Decides Gain(slot, candidate) > 0 exactly as Gain would, for a sweep that compares many
+// candidates with one slot at a time. SetSlot takes the slot's figures and the candidates' via
+// count and works out what depends on them alone: whether the no-gain shortcut may apply (all
+// figures and weights not negative: a candidate no better than the slot in any term cannot
+// gain) and the via term. The wire term of the last comparison is reused while its inputs repeat.
 class BeatsTest {
  public:
   explicit BeatsTest(const FPPARAMETERS* p)
-      : p_(p), nonneg_(p->deltac_wgt >= 0 && p->deltnt_wgt >= 0 && p->deltvia_wgt >= 0) {}
+      : wire_(p->opt_wire != 0),
+        nonneg_(p->deltac_wgt >= 0 && p->deltnt_wgt >= 0 && p->deltvia_wgt >= 0),
+        wc_(p->deltac_wgt),
+        wn_(p->deltnt_wgt),
+        wv_(p->deltvia_wgt),
+        n_term_(p->deltnt_wgt * 0.0) {}
 
-  bool operator()(double preacost, double acost, double prentlen, double ntlen, int previa, int via) {
-    const bool wire = p_->opt_wire != 0;
-    if (nonneg_ && acost >= preacost && preacost >= 0 && (!wire || (ntlen >= prentlen && prentlen >= 0)) &&
-        via >= previa && previa >= 0)
-      return false;
-    const double dA = (acost < 1e-6 && preacost < 1e-6) ? 0.0 : RelChange(preacost, acost);
-    double dN = 0.0;
-    if (wire) {
-      if (!(have_n_ && prentlen == n_pre_ && ntlen == n_new_)) {
-        n_pre_ = prentlen;
-        n_new_ = ntlen;
-        n_val_ = RelChange(prentlen, ntlen);
-        have_n_ = true;
-      }
-      dN = n_val_;
+  void SetSlot(double preacost, double prentlen, int previa, int via) {
+    pre_a_ = preacost;
+    pre_n_ = prentlen;
+    pre_a_small_ = preacost < 1e-6;
+    no_gain_ = nonneg_ && preacost >= 0 && (!wire_ || prentlen >= 0) && via >= previa && previa >= 0;
+    via_term_ = wv_ * ViaChange(previa, via);
+  }
+
+  bool operator()(double acost, double ntlen) {
+    if (no_gain_ && acost >= pre_a_ && (!wire_ || ntlen >= pre_n_)) return false;
+    const double dA = (acost < 1e-6 && pre_a_small_) ? 0.0 : RelChange(pre_a_, acost);
+    if (wire_ && !(have_n_ && pre_n_ == n_pre_ && ntlen == n_new_)) {
+      n_pre_ = pre_n_;
+      n_new_ = ntlen;
+      n_term_ = wn_ * RelChange(pre_n_, ntlen);
+      have_n_ = true;
     }
-    if (!(have_v_ && previa == v_pre_ && via == v_new_)) {
-      v_pre_ = previa;
-      v_new_ = via;
-      v_val_ = ViaChange(previa, via);
-      have_v_ = true;
-    }
-    const double dV = v_val_;
-    return -(p_->deltac_wgt * dA + p_->deltnt_wgt * dN + p_->deltvia_wgt * dV) > 0;
+    return -(wc_ * dA + n_term_ + via_term_) > 0;
   }
 
  private:
-  const FPPARAMETERS* p_;
-  bool nonneg_;
-  bool have_n_ = false, have_v_ = false;
-  double n_pre_ = 0, n_new_ = 0, n_val_ = 0;
-  int v_pre_ = 0, v_new_ = 0;
-  double v_val_ = 0;
+  bool wire_, nonneg_;
+  double wc_, wn_, wv_;
+  // The slot.
+  double pre_a_ = 0, pre_n_ = 0;
+  bool pre_a_small_ = false, no_gain_ = false;
+  double via_term_ = 0;
+  // The wire term of the last comparison (without wire length: its weight times 0).
+  bool have_n_ = false;
+  double n_pre_ = 0, n_new_ = 0, n_term_;
 };
 
 }  // namespace searchcost

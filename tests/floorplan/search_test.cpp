@@ -290,7 +290,8 @@ TEST(CandidateList, CandidatesEqualToTheWorstAreKeptOut) {
 
 // The sweep's comparison with its no-gain shortcut and remembered terms decides as
 // improvement() > 0 does, also for repeated, equal, zero and sentinel figures and for negative
-// weights.
+// weights; one slot is compared with several candidates in a row, as in a sweep, and the slots
+// follow each other with equal and changed figures.
 TEST(SweepCosts, BeatsTestDecidesAsImprovement) {
   std::mt19937 rng(99);
   const double pool[] = {0.0, 1e-7, 5e-7, 1.0, 2.5, 17.0, 2147483647.0, 1e6, 3.25};
@@ -305,11 +306,25 @@ TEST(SweepCosts, BeatsTestDecidesAsImprovement) {
     p.deltvia_wgt = (rng() % 3) * 0.5;
     searchcost::BeatsTest beats(&p);
     std::uniform_real_distribution<double> u(0.0, 50.0);
+    double pa = 0, pn = 0, nn = 0;
+    int pv = 0, nv = 0;
     for (int k = 0; k < 3000; ++k) {
-      const double pa = rng() % 2 ? pick(pool) : u(rng), na = rng() % 2 ? pick(pool) : u(rng);
-      const double pn = rng() % 2 ? pick(pool) : u(rng), nn = rng() % 4 ? pn : u(rng);
-      const int pv = pick(vias), nv = rng() % 3 ? pv : pick(vias);
-      ASSERT_EQ(improvement(pa, na, pn, nn, pv, nv, &p) > 0, beats(pa, na, pn, nn, pv, nv))
+      if (k % 4 == 0) {
+        // A new slot; now and then one with the wire length of the last.
+        pa = rng() % 2 ? pick(pool) : u(rng);
+        if (rng() % 3) pn = rng() % 2 ? pick(pool) : u(rng);
+        pv = pick(vias);
+      }
+      if (k % 4 == 0) {
+        // The candidates' via count: the slot's, or another one.
+        nv = k % 8 == 0 ? pv : pick(vias);
+        beats.SetSlot(pa, pn, pv, nv);
+      }
+      const double na = rng() % 2 ? pick(pool) : u(rng);
+      // The candidate's wire length: the slot's, the last candidate's (also across slots), or new.
+      const unsigned r = rng() % 4;
+      nn = r == 0 ? pn : r == 1 ? nn : r == 2 ? pick(pool) : u(rng);
+      ASSERT_EQ(improvement(pa, na, pn, nn, pv, nv, &p) > 0, beats(na, nn))
           << pa << " " << na << " " << pn << " " << nn << " " << pv << " " << nv;
     }
   }
