@@ -80,51 +80,32 @@ double WsDeviation(double A) {
 }
 
 // The cursors of the two wire functions of the current search. They always land on the last
-// node at or below the position asked for, so they carry over from one sweep to the next.
+// node at or below the position asked for, so each call walks only the nodes between two
+// positions.
 Cursor search_cx, search_cy;
 
-// Wire-function values already taken at a front level during the current search: the sweeps
-// come back to the same levels many times, and a level asked again at the same position gives
-// the value the cursor gave before.
-struct WireMemo {
-  unsigned stamp[FP_LEVELS];
-  double at[FP_LEVELS];
-  double value[FP_LEVELS];
-};
-WireMemo memo_x, memo_y;
-unsigned memo_stamp = 0;
+// The moving block's wire length at the far edge of every level of the two forward fronts:
+// wire_b[l] is the y wire function at ldst_b[l], wire_r[l] the x wire function at ldst_r[l].
+// Invariant: every level on the bottom or right-going front has its value, because a level's
+// far edge is written only by the packing without the block at the start of a search (level 0
+// then, which stays on every front) and by SetLptr in the search loop, and NoteWire follows
+// each of these. The sweeps only read the fronts.
+double wire_b[FP_LEVELS], wire_r[FP_LEVELS];
 
-inline double WireAt(WireMemo& memo, Cursor& c, int level, double pos) {
-  if (memo.stamp[level] == memo_stamp && memo.at[level] == pos) return memo.value[level];
-  const double v = c.At(pos);
-  memo.stamp[level] = memo_stamp;
-  memo.at[level] = pos;
-  memo.value[level] = v;
-  return v;
-}
-
-// Start of a search: values taken before belong to other functions.
-void ForgetWireValues() {
-  if (++memo_stamp == 0) {
-    for (int k = 0; k < FP_LEVELS; ++k) memo_x.stamp[k] = memo_y.stamp[k] = 0;
-    memo_stamp = 1;
+// The values of the levels SetLptr has just added (lvb, lvr); level 0 with at_start.
+void NoteWire(const LevelList* L, bool wire, bool at_start = false) {
+  if (!wire) return;
+  if (at_start) {
+    wire_b[0] = search_cy.At(L->ldst_b[0]);
+    wire_r[0] = search_cx.At(L->ldst_r[0]);
+  } else {
+    wire_b[lvb] = search_cy.At(L->ldst_b[lvb]);
+    wire_r[lvr] = search_cx.At(L->ldst_r[lvr]);
   }
 }
 
-// The cursors on the functions of p_nobj (fresh ones, and no remembered values, when the sweep
-// is handed other functions).
-void BindCursors(const NetRel* p_nobj) {
-  if (search_cx.pos == p_nobj->fnpos_x && search_cy.pos == p_nobj->fnpos_y) return;
-  search_cx = CursorOf(p_nobj, 0, false);
-  search_cy = CursorOf(p_nobj, 1, false);
-  ForgetWireValues();
-}
-
-// One sweep over ms intervals: how an interval is costed and how a drawn position becomes an
-// ms position. Each interval is costed from its four fronts; what depends on one front alone
-// (the moving block's lower edge and wire length from the bottom front, its left edge and wire
-// length from the right-going front, the far distances of the other two) is read again only
-// when that front moves on, since the sweep reads the fronts and does not change them.
+// One sweep over ms intervals: how an interval is costed from its four fronts and how a drawn
+// position becomes an ms position.
 class Sweep {
  public:
   Sweep(BLOCK* mc, InsPtCands* ip, const LevelList* L, FPPARAMETERS* p, int tier, bool mirrored)
@@ -134,28 +115,14 @@ class Sweep {
 
   // Costs the interval [start, end) with the fronts at their levels in f and saves it when it
   // beats the worst kept candidate.
-  void Evaluate(const SweepFronts& f, int start, int end, int upper) {
-    if (f.b != b_) {
-      b_ = f.b;
-      const double lb = L_->ldst_b[b_];
-      const double y0 = Max(lb, y_min_);
-      up_ = y0 + h_;
-      up_turned_ = y0 + w_;
-      fy_ = wire_ ? WireAt(memo_y, search_cy, b_, lb) : 0.0;
-    }
-    if (f.r != r_) {
-      r_ = f.r;
-      const double lr = L_->ldst_r[r_];
-      const double x0 = Max(lr, x_min_);
-      right_ = x0 + w_;
-      right_turned_ = x0 + h_;
-      fx_ = wire_ ? WireAt(memo_x, search_cx, r_, lr) : 0.0;
-    }
+  __attribute__((always_inline)) void Evaluate(const SweepFronts& f, int start, int end, int upper) {
+    const double y0 = Max(L_->ldst_b[f.b], y_min_);
+    const double x0 = Max(L_->ldst_r[f.r], x_min_);
     const double dt = L_->ldst_t[f.t];
     const double dl = L_->ldst_l[f.l];
-    const double H = up_ + dt;
-    const double W = right_ + dl;
-    const double ntlen = wire_ ? fx_ + fy_ : 0.0;
+    const double H = y0 + h_ + dt;
+    const double W = x0 + w_ + dl;
+    const double ntlen = wire_ ? wire_r[f.r] + wire_b[f.b] : 0.0;
     const double acost = area_(H, W);
 
     // The first candidate of a search is always kept; later ones must beat slot m, the worst
@@ -166,8 +133,8 @@ class Sweep {
     if (empty || Beats(m, acost, ntlen)) Save(start, end, upper, H, W, mc_->dir, H * W, acost, ntlen);
 
     if (turn_) {
-      const double Hr = up_turned_ + dt;
-      const double Wr = right_turned_ + dl;
+      const double Hr = y0 + w_ + dt;
+      const double Wr = x0 + h_ + dl;
       const double acost_r = area_(Hr, Wr);
       const bool room = empty && ss.saves < p_->ipcand_lmt;
       // The turned shape keeps the wire, via and white-space figures of the current one.
@@ -188,7 +155,7 @@ class Sweep {
 
   // Saves a candidate of the interval [start, end) at a drawn position; its white-space
   // deviation is that of a floorplan of area ws_area.
-  void Save(int start, int end, int upper, double H, double W, int dir, double ws_area, double acost, double ntlen) {
+  __attribute__((noinline)) void Save(int start, int end, int upper, double H, double W, int dir, double ws_area, double acost, double ntlen) {
     int c = start + Foffset(end - start);
     if (c > upper) c = upper;
     const int idb = mirrored_ ? ss.n - c : c;
@@ -210,10 +177,6 @@ class Sweep {
   searchcost::MoveArea area_;
   searchcost::BeatsTest beats_;
   int slot_ = -1;  // the slot beats_ holds (-1: none)
-  // Figures of the bottom front's level b_ and of the right-going front's level r_ (-1: none).
-  int b_ = -1, r_ = -1;
-  double up_ = 0, up_turned_ = 0, fy_ = 0;
-  double right_ = 0, right_turned_ = 0, fx_ = 0;
 };
 
 // The ms positions of the first and the last block of tier pt's run of ms, found from block nd of
@@ -293,6 +256,7 @@ void ResetSearchState() {
 int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ldtwgt, DualSeq* p_dualseq,
              NetRel* p_nobj, LevelList* p_llists, FPPARAMETERS* p_param) {
   (void)p_ldtwgt;
+  (void)p_nobj;  // the wire lengths at the fronts come from wire_b and wire_r
   const DualSeq* q = p_dualseq;
   const LevelList* L = p_llists;
   const int n = ss.n;
@@ -326,7 +290,6 @@ int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ld
   const int r = L->lptr_rr[kEnd];
   const SweepFronts f{0, L->lptr_bf[0], 0, ss.reverse_empty ? kEnd : L->lptr_lf[0], t, nmate[t], r, nmate[r]};
 
-  BindCursors(p_nobj);
   Sweep s(p_movcell, p_ipcands, L, p_param, pt, false);
   SweepUp(s, L, f, start, lower, upper, [](int) { return true; });
   return 0;
@@ -335,6 +298,7 @@ int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ld
 int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands, LdtWgt* p_ldtwgt,
               DualSeq* p_dualseq, NetRel* p_nobj, LevelList* p_llists, FPPARAMETERS* p_param) {
   (void)p_ldtwgt;
+  (void)p_nobj;  // the wire lengths at the fronts come from wire_b and wire_r
   const DualSeq* q = p_dualseq;
   const LevelList* L = p_llists;
   const int n = ss.n;
@@ -347,7 +311,6 @@ int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands,
   int tu = n + 1, tl = 0;
   if (tier_no > 1) TierRun(q, nd, pt, &tl, &tu);
   const int far = n / 5 - std::abs(lva - q->pps[mv]);
-  BindCursors(p_nobj);
 
   // Upward sweep over ms positions from nd's level.
   {
@@ -418,7 +381,8 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   if (p_param->opt_wire) SetPLfunc(mv, mxdsth, mxdstv, blka, pada, &search_netrel, p_param);
   search_cx = CursorOf(&search_netrel, 0, false);
   search_cy = CursorOf(&search_netrel, 1, false);
-  ForgetWireValues();
+  const bool wire = p_param->opt_wire != 0;
+  NoteWire(L, wire, true);
   ForgetTierRuns();
 
   o_via_cost = cell_via_cost = 0;
@@ -444,6 +408,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
     lva = q->pps[nd];
     lva_nd = nd;
     SetLptr(nd, 0, blka, q, L);
+    NoteWire(L, wire);
   }
 
   // First insertion point: after lva_nd, on its tier. When the next block lies on another tier,
@@ -466,6 +431,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
     if (nd == 0 || lva > ubd) break;
     lva_nd = nd;
     SetLptr(nd, 1, blka, q, L);
+    NoteWire(L, wire);
     ptier = q->tier[nd];
     FindOptII(ptier, mc, accept, p_ipcands, &search_ldtwgt, q, &search_netrel, L, p_param);
     const int next = q->ps[nd];

@@ -5,6 +5,8 @@
 #ifndef FP_FLOORPLAN_SEARCH_COST_H
 #define FP_FLOORPLAN_SEARCH_COST_H
 
+#include <limits>
+
 #include "core/globals.h"
 #include "core/parameters.h"
 
@@ -32,14 +34,18 @@ inline double AreaCost(double a, double b, double c, double d, const FPPARAMETER
 
 // Area cost of a move whose packing through the block is H high and W wide: ObjValueM of the
 // excess over the outline of the larger of that packing and the packing without the block
-// (mxdstv, mxdsth). The object takes the figures that stay fixed during a search once.
+// (mxdstv, mxdsth). The object takes the figures that stay fixed during a search once. While
+// the packing without the block lies strictly inside the outline, a packing through the block
+// that does too has no excess (both excesses are +0.0, which also clears the size terms), so
+// its cost is one constant, worked out once.
 class MoveArea {
  public:
   explicit MoveArea(const FPPARAMETERS* p)
       : ev0_(mxdstv - shape_v), eh0_(mxdsth - shape_h), sv_(shape_v), sh_(shape_h), ar_(p->aspect_ratio),
-        wgt_(p->wgt_movarea) {}
+        wgt_(p->wgt_movarea), fits_(ev0_ < 0 && eh0_ < 0), fit_cost_(AreaCostOf(0.0, 0.0, 0.0, 0.0, ar_, wgt_)) {}
 
   double operator()(double H, double W) const {
+    if (fits_ && H < sv_ && W < sh_) return fit_cost_;
     const double ev = Greater(0.0, Greater(ev0_, H - sv_));
     const double eh = Greater(0.0, Greater(eh0_, W - sh_));
     return AreaCostOf(ev, eh, H, W, ar_, wgt_);
@@ -48,6 +54,8 @@ class MoveArea {
  private:
   static double Greater(double a, double b) { return a > b ? a : b; }
   double ev0_, eh0_, sv_, sh_, ar_, wgt_;
+  bool fits_;        // the packing without the block lies strictly inside the outline
+  double fit_cost_;  // the cost of a packing strictly inside the outline
 };
 
 inline double MoveAreaCost(double H, double W, const FPPARAMETERS* p) { return MoveArea(p)(H, W); }
@@ -86,6 +94,7 @@ class BeatsTest {
 
   void SetSlot(double preacost, double prentlen, int previa, int via) {
     pre_a_ = preacost;
+    if (!(prentlen == pre_n_)) n_new_ = kNone;  // the remembered wire term was for another slot
     pre_n_ = prentlen;
     pre_a_small_ = preacost < 1e-6;
     no_gain_ = nonneg_ && preacost >= 0 && (!wire_ || prentlen >= 0) && via >= previa && previa >= 0;
@@ -95,11 +104,9 @@ class BeatsTest {
   bool operator()(double acost, double ntlen) {
     if (no_gain_ && acost >= pre_a_ && (!wire_ || ntlen >= pre_n_)) return false;
     const double dA = (acost < 1e-6 && pre_a_small_) ? 0.0 : RelChange(pre_a_, acost);
-    if (wire_ && !(have_n_ && pre_n_ == n_pre_ && ntlen == n_new_)) {
-      n_pre_ = pre_n_;
+    if (wire_ && !(ntlen == n_new_)) {
       n_new_ = ntlen;
       n_term_ = wn_ * RelChange(pre_n_, ntlen);
-      have_n_ = true;
     }
     return -(wc_ * dA + n_term_ + via_term_) > 0;
   }
@@ -111,9 +118,10 @@ class BeatsTest {
   double pre_a_ = 0, pre_n_ = 0;
   bool pre_a_small_ = false, no_gain_ = false;
   double via_term_ = 0;
-  // The wire term of the last comparison (without wire length: its weight times 0).
-  bool have_n_ = false;
-  double n_pre_ = 0, n_new_ = 0, n_term_;
+  // The wire term of the last comparison with this slot and that candidate's wire length
+  // (kNone: none, as NaN equals nothing). Without wire length: its weight times 0.
+  static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  double n_new_ = kNone, n_term_;
 };
 
 }  // namespace searchcost

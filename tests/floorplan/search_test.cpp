@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -89,6 +91,10 @@ std::vector<OracleCase> OracleCases() {
       for (int k = 0; k < 3; ++k, ++seed) v.push_back({seed, n, rotate, 0, 1 + static_cast<int>(seed % 4)});
   for (int n : {5, 9, 12})
     for (int k = 0; k < 3; ++k, ++seed) v.push_back({seed, n, static_cast<int>(seed % 2), 1, 3});
+  // Longer searches with the wire term: the wire length of each front level is taken when the
+  // level's far edge is, so every saved candidate checks those of the levels it meets.
+  for (int n : {20, 30})
+    for (int k = 0; k < 2; ++k, ++seed) v.push_back({seed, n, static_cast<int>(seed % 2), 1, 6});
   return v;
 }
 
@@ -328,6 +334,51 @@ TEST(SweepCosts, BeatsTestDecidesAsImprovement) {
           << pa << " " << na << " " << pn << " " << nn << " " << pv << " " << nv;
     }
   }
+}
+
+// The area cost of the sweep, with its constant for packings strictly inside the outline,
+// equals ObjValueM of the excess bit for bit: inside, on and beyond the outline on either axis,
+// with the packing without the block inside, on and beyond it, and for zero and negative
+// weights and aspect ratios.
+TEST(SweepCosts, MoveAreaEqualsObjValueMOfTheExcess) {
+  const double saved_v = shape_v, saved_h = shape_h, saved_mv = mxdstv, saved_mh = mxdsth;
+  auto bits = [](double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  std::mt19937 rng(5);
+  for (int round = 0; round < 60; ++round) {
+    FPPARAMETERS p{};
+    InitParameters(&p);
+    p.aspect_ratio = round % 5 == 4 ? -0.5 : round % 5 == 3 ? 0.0 : 1.0 + (rng() % 3) * 0.25;
+    p.wgt_movarea = round % 7 == 6 ? 0.0 : round % 7 == 5 ? -2.0 : 1000.0;
+    shape_v = 100.0 + rng() % 3;
+    shape_h = 100.0 + rng() % 3;
+    // The packing without the block: inside, exactly on, or beyond the outline.
+    const double without[] = {shape_v - 10.0, shape_v, shape_v + 7.5};
+    mxdstv = without[rng() % 3];
+    mxdsth = without[rng() % 3] - shape_v + shape_h;
+    const searchcost::MoveArea area(&p);
+    for (int k = 0; k < 200; ++k) {
+      auto pick = [&](double outline) {
+        const double near[] = {outline, std::nextafter(outline, 0.0), std::nextafter(outline, 1e9), 0.0,
+                               outline / 2, outline + 3.0};
+        return near[rng() % 6];
+      };
+      const double H = pick(shape_v), W = pick(shape_h);
+      auto greater = [](double a, double b) { return a > b ? a : b; };
+      const double ev = greater(0.0, greater(mxdstv - shape_v, H - shape_v));
+      const double eh = greater(0.0, greater(mxdsth - shape_h, W - shape_h));
+      const double want = ObjValueM(ev, eh, H, W, &p);
+      ASSERT_EQ(bits(area(H, W)), bits(want)) << "H " << H << " W " << W << " without " << mxdstv << " x " << mxdsth;
+      ASSERT_EQ(bits(searchcost::MoveAreaCost(H, W, &p)), bits(want));
+    }
+  }
+  shape_v = saved_v;
+  shape_h = saved_h;
+  mxdstv = saved_mv;
+  mxdsth = saved_mh;
 }
 
 // Applies candidate slot i of block m to a copy of the pair with InsertCell and ReLabel and
