@@ -309,19 +309,17 @@ def keep_case(keep, binary, case, run_seed):
     os.chmod(os.path.join(d, "run.sh"), 0o755)
 
 
-def smoke_subset(cases, per_class, caps):
-    """Up to per_class cases of every class (fewer where caps, class -> count, says so), spread
-    evenly over its cases."""
+def smoke_subset(cases, per_class):
+    """Up to per_class cases of every class, spread evenly over its cases."""
     by_class = collections.OrderedDict()
     for c in cases:
         by_class.setdefault(c.cls, []).append(c)
     chosen = []
-    for cls, group in by_class.items():
-        n = min(per_class, caps.get(cls, per_class))
-        if len(group) <= n:
+    for group in by_class.values():
+        if len(group) <= per_class:
             chosen += group
         else:
-            chosen += [group[(k * len(group)) // n] for k in range(n)]
+            chosen += [group[(k * len(group)) // per_class] for k in range(per_class)]
     return chosen
 
 
@@ -371,12 +369,10 @@ def main():
 
     ctx = fuzzlib.Context(ROOT, a.seed, load_circuits(), BASE_PRM)
     modules = load_classes()
-    cases, checks, order, caps = [], {}, [], {}
+    cases, checks, order = [], {}, []
     for mod in modules:
         for case in mod.cases(ctx):
             cases.append(case)
-            if hasattr(mod, "SMOKE_PER_CLASS"):
-                caps[case.cls] = mod.SMOKE_PER_CLASS
             checks.setdefault(case.cls, [])
             if hasattr(mod, "check") and mod.check not in checks[case.cls]:
                 checks[case.cls].append(mod.check)
@@ -393,7 +389,7 @@ def main():
     if dup:
         sys.exit("duplicate case ids: %s" % ", ".join(dup[:5]))
     if a.smoke:
-        cases = smoke_subset(cases, a.per_class, caps)
+        cases = smoke_subset(cases, a.per_class)
     if a.only:
         cases = [c for c in cases if re.search(a.only, c.id)]
     if a.list:

@@ -1,8 +1,9 @@
 """Input class "prm-combined": several "fl.prm" keywords at their extremes in one case, where the
 class "prm" changes one at a time. The via grid's two sizes together (signalvia_gridx and
 signalvia_gridy at and beyond the cells a tier may have, their product wrapping an int; the grid
-sized by signalvia_sizex and signalvia_sizey with setSizeOrDim 1 on n10 and ami49), and the via
-and fault keywords drawn together (two to five of them at once, with one or several tiers).
+sized by signalvia_sizex and signalvia_sizey with setSizeOrDim 1 on n10 and ami49), the via and
+fault keywords drawn together (two to five of them at once, with one or several tiers), and two to
+four keywords of the whole table drawn together with the values of the class "prm".
 
 A grid beyond its limit is refused naming the keywords; a run that asks for a long anneal is
 "long as asked" (prm.py's rule)."""
@@ -12,7 +13,8 @@ import runpy
 import fuzzlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-asks_long = runpy.run_path(os.path.join(HERE, "prm.py"))["asks_long"]
+PRM = runpy.run_path(os.path.join(HERE, "prm.py"))
+asks_long, VALUES = PRM["asks_long"], PRM["VALUES"]
 
 GRID_SIDES = [b"1", b"2", b"499", b"500", b"501", b"1000", b"46341", b"65536", b"100000"]
 CELL_SIZES = [b"1", b"2", b"5", b"100", b"0", b"-1", b"100000"]
@@ -59,6 +61,12 @@ def cases(ctx):
             for y in CELL_SIZES:
                 yield case(ctx, "cells-%sx%s/%s" % (x.decode(), y.decode(), circuit),
                            [b"setSizeOrDim 1", b"signalvia_sizex " + x, b"signalvia_sizey " + y], circuit, size_names)
+    # Any keywords of the table together, with prm.py's values.
+    for k in range(RANDOM):
+        rng = ctx.rng("prm-combined/any/%d" % k)
+        pairs = [(kw, rng.choice(VALUES)) for kw in rng.sample(ctx.prm_keywords, rng.randint(2, 4))]
+        yield case(ctx, "any-%d-%s" % (k, "+".join("%s=%s" % (kw, v.decode()) for kw, v in pairs)),
+                   [kw.encode() + b" " + v for kw, v in pairs], names=tuple(kw for kw, _ in pairs))
     keywords = sorted(VIA_FAULT)
     for k in range(RANDOM):
         rng = ctx.rng("prm-combined/random/%d" % k)

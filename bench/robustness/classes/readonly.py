@@ -15,9 +15,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUTPUTS = runpy.run_path(os.path.join(HERE, "files.py"))["OUTPUTS"]
 # The messages of the one-tier picture files name them by these words.
 PICTURE_WORDS = ("area_s", "area_l", "area_full")
-# Cases of this class in the smoke run (fuzz.py --smoke, CI): none while the run still ends with
-# status 0 after losing a record file it could not open; the full run reports them.
-SMOKE_PER_CLASS = 0
 
 
 def cases(ctx):
