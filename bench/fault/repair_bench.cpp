@@ -4,7 +4,10 @@
 // solved as solve_ILP_e2 does (with a time limit of the bench's choosing instead of one hour),
 // then solve_heuristic_e2 runs on the same file; times are CPU seconds.
 //
-//   repair_bench [--limit SECONDS] [--graphs N] [--min-f F] [--max-f F]
+//   repair_bench [--limit SECONDS] [--graphs N] [--min-f F] [--max-f F] [--min-s S] [--max-s S] [--list]
+//     --list prints one line per graph (F, S, density, n, file edges, outcome, Degree, CPU s)
+//     instead of the table, for comparing two builds graph by graph
+//   repair_bench --graph F S PERCENT SEED [--limit SECONDS]   solves one generated graph
 //   repair_bench --example PATH   writes the example repair graph of the bundled run to PATH
 #include <unistd.h>
 
@@ -39,6 +42,36 @@ std::vector<std::pair<int, int>> Generate(int F, int S, int percent, unsigned se
 
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+// The exact solver on the split graph in edgeData, as solve_ILP_e2 solves it, with GLPK's time
+// limit at limit seconds.
+MipSolution ExactSolve(int F, int S, double limit) {
+  MipControl control = RepairIlpControl();
+  control.tm_lim = static_cast<int>(limit * 1000);
+  return SolveMip(BuildRepairIlpModel(F, S, edgeData), control);
+}
+
+const char* OutcomeName(const MipSolution& sol) {
+  switch (sol.outcome) {
+    case kMipOptimal: return "optimal";
+    case kMipFeasible: return "unproven";
+    default: return sol.infeasible ? "infeasible" : "unsolved";
+  }
+}
+
+// One generated graph written to data/G_2/G_1.txt, loaded and split; false on a failure.
+bool LoadGenerated(int F, int S, int percent, unsigned seed, std::size_t* file_edges) {
+  const std::vector<std::pair<int, int>> edges = Generate(F, S, percent, seed);
+  RepairGraphHeader h;
+  h.layer = 1;
+  h.ftsv_num = F;
+  h.stsv_num = S;
+  ResetFaultState();
+  if (WriteRepairGraph("data/G_2/G_1.txt", kRepairGraphPlain, h, edges) != 0) return false;
+  graphnum = 1;
+  *file_edges = edges.size();
+  return ReadRepairGraph(kRepairGraphPlain, &h) == 0;
+}
+
 struct Row {
   int graphs = 0, feasible = 0, infeasible = 0, unsolved = 0, limit_hits = 0;
   double edges = 0, exact_deg = 0, exact_time = 0, exact_max = 0, heu_deg = 0, heu_time = 0;
@@ -57,7 +90,7 @@ int WriteExample(const char* path) {
     if (WriteRepairGraph(path, kRepairGraphPlain, h, Generate(6, 2, 45, seed)) != 0) return 1;
     RepairGraphHeader back;
     if (LoadRepairGraph(path, kRepairGraphPlain, &back) != 0 || SplitRepairGraph(6, 2) != 0) return 1;
-    const MipSolution sol = SolveMip(BuildRepairIlpModel(6, 2, edgeData), RepairIlpControl());
+    const MipSolution sol = ExactSolve(6, 2, kRepairIlpTimeLimitMs / 1000.0);
     FreeRepairGraphMatrices();
     if (sol.outcome == kMipOptimal) return 0;
   }
@@ -68,54 +101,71 @@ int WriteExample(const char* path) {
 
 int main(int argc, char** argv) {
   double limit = 60.0;
-  int graphs = 3, min_f = 2, max_f = 12;
+  int graphs = 3, min_f = 2, max_f = 12, min_s = 1, max_s = 4;
+  bool list = false;
+  int one[4] = {0, 0, 0, 0};  // --graph F S PERCENT SEED
   for (int a = 1; a < argc; ++a) {
     if (!strcmp(argv[a], "--example") && a + 1 < argc) return WriteExample(argv[a + 1]);
-    if (!strcmp(argv[a], "--limit") && a + 1 < argc) limit = atof(argv[++a]);
+    if (!strcmp(argv[a], "--list")) list = true;
+    else if (!strcmp(argv[a], "--graph") && a + 4 < argc) {
+      for (int& v : one) v = atoi(argv[++a]);
+    } else if (!strcmp(argv[a], "--limit") && a + 1 < argc) limit = atof(argv[++a]);
     else if (!strcmp(argv[a], "--graphs") && a + 1 < argc) graphs = atoi(argv[++a]);
     else if (!strcmp(argv[a], "--min-f") && a + 1 < argc) min_f = atoi(argv[++a]);
     else if (!strcmp(argv[a], "--max-f") && a + 1 < argc) max_f = atoi(argv[++a]);
+    else if (!strcmp(argv[a], "--min-s") && a + 1 < argc) min_s = atoi(argv[++a]);
+    else if (!strcmp(argv[a], "--max-s") && a + 1 < argc) max_s = atoi(argv[++a]);
   }
   char dir[] = "/tmp/repair_bench.XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) {
     printf("cannot set up a scratch directory\n");
     return 1;
   }
+  const std::string cleanup = std::string("rm -rf '") + dir + "'";
   if (system("mkdir -p data/G_2") != 0) return 1;
+  if (one[0] > 0) {
+    std::size_t file_edges = 0;
+    if (!LoadGenerated(one[0], one[1], one[2], static_cast<unsigned>(one[3]), &file_edges)) return 1;
+    const double t0 = CpuSeconds();
+    const MipSolution sol = ExactSolve(one[0], one[1], limit);
+    const double t = CpuSeconds() - t0;
+    FreeRepairGraphMatrices();
+    printf("F %d S %d density %d seed %d edges %zu: %s Degree %d, %.3f s\n", one[0], one[1], one[2], one[3],
+           file_edges, OutcomeName(sol), sol.value.empty() ? -1 : static_cast<int>(sol.objective), t);
+    return system(cleanup.c_str()) != 0;
+  }
 
-  printf("Exact (GLPK, time limit %.0f s) against heuristic repair solver, %d graphs per row;\n", limit, graphs);
-  printf("solved / infeasible / unsolved: the exact solver found a solution, proved there is none, or\n");
-  printf("reached the limit without one; degrees and times are means over the solved graphs (CPU s);\n");
-  printf("limit hits: solved graphs whose optimum was not proven; gap: heuristic - exact Degree\n");
-  printf("over the graphs solved to optimality.\n\n");
-  printf("| F | S | density %% | file edges | solved / infeasible / unsolved | exact Degree | exact s (max) | "
-         "limit hits | heuristic Degree | heuristic s | gap 0 / 1 / >1 |\n");
-  printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+  if (!list) {
+    printf("Exact (GLPK, time limit %.0f s) against heuristic repair solver, %d graphs per row;\n", limit, graphs);
+    printf("solved / infeasible / unsolved: the exact solver found a solution, proved there is none, or\n");
+    printf("reached the limit without one; degrees and times are means over the solved graphs (CPU s);\n");
+    printf("limit hits: solved graphs whose optimum was not proven; gap: heuristic - exact Degree\n");
+    printf("over the graphs solved to optimality.\n\n");
+    printf("| F | S | density %% | file edges | solved / infeasible / unsolved | exact Degree | exact s (max) | "
+           "limit hits | heuristic Degree | heuristic s | gap 0 / 1 / >1 |\n");
+    printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+  }
   fflush(stdout);
   for (int F = min_f; F <= max_f; F += 2)
-    for (int S = 1; S <= 4; ++S)
+    for (int S = min_s; S <= max_s; ++S)
       for (int percent : {30, 60, 90}) {
         Row r;
         for (int n = 0; n < graphs; ++n) {
           const unsigned seed = static_cast<unsigned>(F * 100000 + S * 1000 + percent * 10 + n);
-          const std::vector<std::pair<int, int>> edges = Generate(F, S, percent, seed);
-          RepairGraphHeader h;
-          h.layer = 1;
-          h.ftsv_num = F;
-          h.stsv_num = S;
-          ResetFaultState();
-          WriteRepairGraph("data/G_2/G_1.txt", kRepairGraphPlain, h, edges);
-          graphnum = 1;
-          ++r.graphs;
-          r.edges += static_cast<double>(edges.size());
-
+          std::size_t file_edges = 0;
           double t0 = CpuSeconds();
-          if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return 1;
-          MipControl control = RepairIlpControl();
-          control.tm_lim = static_cast<int>(limit * 1000);
-          const MipSolution sol = SolveMip(BuildRepairIlpModel(F, S, edgeData), control);
+          if (!LoadGenerated(F, S, percent, seed, &file_edges)) return 1;
+          ++r.graphs;
+          r.edges += static_cast<double>(file_edges);
+          const MipSolution sol = ExactSolve(F, S, limit);
           FreeRepairGraphMatrices();
           const double exact_time = CpuSeconds() - t0;
+          if (list) {
+            printf("%d %d %d %d %zu %s %d %.3f\n", F, S, percent, n, file_edges, OutcomeName(sol),
+                   sol.value.empty() ? -1 : static_cast<int>(sol.objective), exact_time);
+            fflush(stdout);
+            continue;
+          }
           if (sol.outcome != kMipOptimal && sol.outcome != kMipFeasible) {
             if (sol.infeasible) ++r.infeasible;
             else ++r.unsolved;
@@ -143,6 +193,7 @@ int main(int argc, char** argv) {
             else ++r.gap_more;
           }
         }
+        if (list) continue;
         const double m = r.feasible > 0 ? r.feasible : 1;
         if (r.feasible == 0) {
           printf("| %d | %d | %d | %.1f | 0 / %d / %d | - | - | - | - | - | - |\n", F, S, percent, r.edges / r.graphs,
@@ -155,7 +206,6 @@ int main(int argc, char** argv) {
         }
         fflush(stdout);
       }
-  std::string cleanup = std::string("rm -rf '") + dir + "'";
   if (system(cleanup.c_str()) != 0) return 1;
   return 0;
 }
