@@ -8,9 +8,17 @@
 //     --list prints one line per graph (F, S, density, n, file edges, outcome, Degree, CPU s)
 //     instead of the table, for comparing two builds graph by graph
 //   repair_bench --graph F S PERCENT SEED [--limit SECONDS]   solves one generated graph
+//   repair_bench --frontier PERCENT [--graphs N] [--min-s S] [--max-s S]
+//     per spare count, F grows until the largest CPU time of N graphs at the density passes
+//     10 s or one is not proven: the largest F up to which every size was proven within 1 s, and
+//     within 10 s
+//   repair_bench --sweep [--graphs N] [--min-f F] [--max-f F] [--min-s S] [--max-s S]
+//     every F and S in the ranges at densities 10%, 20%, ..., 100%, N graphs each: the exact
+//     solver's outcomes and its largest CPU time per F, S and density
 //   repair_bench --example PATH   writes the example repair graph of the bundled run to PATH
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,9 +53,7 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 // The exact solver on the split graph in edgeData, as solve_ILP_e2 solves it, with GLPK's time
 // limit at limit seconds.
 MipSolution ExactSolve(int F, int S, double limit) {
-  MipControl control = RepairIlpControl();
-  control.tm_lim = static_cast<int>(limit * 1000);
-  return SolveMip(BuildRepairIlpModel(F, S, edgeData), control);
+  return SolveRepairIlp(F, S, edgeData, static_cast<int>(limit * 1000));
 }
 
 const char* OutcomeName(const MipSolution& sol) {
@@ -102,11 +108,14 @@ int WriteExample(const char* path) {
 int main(int argc, char** argv) {
   double limit = 60.0;
   int graphs = 3, min_f = 2, max_f = 12, min_s = 1, max_s = 4;
-  bool list = false;
+  bool list = false, sweep = false;
+  int frontier = 0;
   int one[4] = {0, 0, 0, 0};  // --graph F S PERCENT SEED
   for (int a = 1; a < argc; ++a) {
     if (!strcmp(argv[a], "--example") && a + 1 < argc) return WriteExample(argv[a + 1]);
     if (!strcmp(argv[a], "--list")) list = true;
+    else if (!strcmp(argv[a], "--sweep")) sweep = true;
+    else if (!strcmp(argv[a], "--frontier") && a + 1 < argc) frontier = atoi(argv[++a]);
     else if (!strcmp(argv[a], "--graph") && a + 4 < argc) {
       for (int& v : one) v = atoi(argv[++a]);
     } else if (!strcmp(argv[a], "--limit") && a + 1 < argc) limit = atof(argv[++a]);
@@ -132,6 +141,72 @@ int main(int argc, char** argv) {
     FreeRepairGraphMatrices();
     printf("F %d S %d density %d seed %d edges %zu: %s Degree %d, %.3f s\n", one[0], one[1], one[2], one[3],
            file_edges, OutcomeName(sol), sol.value.empty() ? -1 : static_cast<int>(sol.objective), t);
+    return system(cleanup.c_str()) != 0;
+  }
+  if (frontier > 0) {
+    printf("| S | density %% | largest F within 1 s | largest F within 10 s | F, edges, largest CPU s per step |\n");
+    printf("|---|---|---|---|---|\n");
+    for (int S = min_s; S <= max_s; ++S) {
+      int within1 = 0, within10 = 0;
+      std::string steps;
+      for (int F = 2;; F += std::max(1, F / 8)) {
+        double worst = 0.0;
+        bool proven = true;
+        std::size_t edges_sum = 0;
+        for (int n = 0; n < graphs && proven; ++n) {
+          std::size_t file_edges = 0;
+          if (!LoadGenerated(F, S, frontier, static_cast<unsigned>(F * 100000 + S * 1000 + frontier * 10 + n),
+                             &file_edges))
+            return 1;
+          edges_sum += file_edges;
+          const double t0 = CpuSeconds();
+          const MipSolution sol = ExactSolve(F, S, limit);
+          worst = std::max(worst, CpuSeconds() - t0);
+          FreeRepairGraphMatrices();
+          proven = sol.outcome == kMipOptimal || (sol.outcome == kMipNoSolution && sol.infeasible);
+        }
+        char step[64];
+        snprintf(step, sizeof step, "%s%d: %zu, %.2f%s", steps.empty() ? "" : "; ", F, edges_sum / graphs, worst,
+                 proven ? "" : " unproven");
+        steps += step;
+        if (!proven || worst > 10.0) break;
+        const int within10_before = within10;
+        within10 = F;
+        if (worst <= 1.0 && within1 == within10_before) within1 = F;  // every size so far within 1 s
+      }
+      printf("| %d | %d | %d | %d | %s |\n", S, frontier, within1, within10, steps.c_str());
+      fflush(stdout);
+    }
+    return system(cleanup.c_str()) != 0;
+  }
+  if (sweep) {
+    printf("| F | S | density %% | proven / infeasible / unproven / unsolved | Degrees | largest CPU s |\n");
+    printf("|---|---|---|---|---|---|\n");
+    for (int F = min_f; F <= max_f; ++F)
+      for (int S = min_s; S <= max_s; ++S)
+        for (int percent = 10; percent <= 100; percent += 10) {
+          int count[4] = {0, 0, 0, 0}, low = 1 << 30, high = -1;
+          double worst = 0.0;
+          for (int n = 0; n < graphs; ++n) {
+            std::size_t file_edges = 0;
+            const unsigned seed = static_cast<unsigned>(F * 100000 + S * 1000 + percent * 10 + n);
+            if (!LoadGenerated(F, S, percent, seed, &file_edges)) return 1;
+            const double t0 = CpuSeconds();
+            const MipSolution sol = ExactSolve(F, S, limit);
+            worst = std::max(worst, CpuSeconds() - t0);
+            FreeRepairGraphMatrices();
+            ++count[sol.outcome == kMipOptimal ? 0 : sol.outcome == kMipFeasible ? 2 : sol.infeasible ? 1 : 3];
+            if (!sol.value.empty()) {
+              low = std::min(low, static_cast<int>(sol.objective));
+              high = std::max(high, static_cast<int>(sol.objective));
+            }
+          }
+          if (high < 0) printf("| %d | %d | %d | %d / %d / %d / %d | - | %.3f |\n", F, S, percent, count[0], count[1],
+                               count[2], count[3], worst);
+          else printf("| %d | %d | %d | %d / %d / %d / %d | %d-%d | %.3f |\n", F, S, percent, count[0], count[1],
+                      count[2], count[3], low, high, worst);
+          fflush(stdout);
+        }
     return system(cleanup.c_str()) != 0;
   }
 

@@ -2,6 +2,8 @@
 
 #include <glpk.h>
 
+#include <cmath>
+
 namespace {
 
 // Creates the GLPK problem of the model: columns with kinds, objective and bounds, then the
@@ -30,6 +32,49 @@ glp_prob* LoadModel(const MipModel& m) {
 
 bool Loadable(const MipModel& m) { return m.num_cols() > 0 && m.num_rows() > 0; }
 
+// What the branch-and-cut callback needs and what it learns.
+struct SearchState {
+  const MipControl* control;
+  bool start_given = false;  // the start solution has been handed over
+  bool stopped_at_bound = false;
+  double bound = 0.0;  // the last lower bound seen
+};
+
+void Callback(glp_tree* tree, void* info) {
+  SearchState& st = *static_cast<SearchState*>(info);
+  const MipControl& c = *st.control;
+  // The start is handed over at the first request for a heuristic solution (the root).
+  if (!st.start_given && !c.start.empty() && glp_ios_reason(tree) == GLP_IHEUR) {
+    st.start_given = true;
+    glp_ios_heur_sol(tree, c.start.data());
+  }
+  glp_prob* p = glp_ios_get_prob(tree);
+  MipProgress pr;
+  pr.has_incumbent = glp_mip_status(p) == GLP_FEAS;
+  if (pr.has_incumbent) pr.incumbent = glp_mip_obj_val(p);
+  const int best = glp_ios_best_node(tree);
+  if (best != 0) {
+    st.bound = glp_ios_node_bound(tree, best);
+  }
+  pr.bound = st.bound;
+  if (c.progress) c.progress(pr);
+  if (c.has_stop_bound && pr.has_incumbent && pr.incumbent <= c.stop_bound + 1e-9) {
+    st.stopped_at_bound = true;
+    glp_ios_terminate(tree);
+  }
+}
+
+// Solves the relaxation of lp by the simplex method (what the search needs when the presolver
+// is off); true when it is optimal.
+bool SolveRelaxation(glp_prob* lp, int tm_lim) {
+  glp_smcp sm;
+  glp_init_smcp(&sm);
+  sm.msg_lev = GLP_MSG_OFF;
+  sm.presolve = GLP_ON;
+  if (tm_lim > 0) sm.tm_lim = tm_lim;
+  return glp_simplex(lp, &sm) == 0 && glp_get_status(lp) == GLP_OPT;
+}
+
 }  // namespace
 
 MipSolution SolveMip(const MipModel& model, const MipControl& control) {
@@ -43,15 +88,30 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   if (control.fp_heur) parm.fp_heur = GLP_ON;
   if (control.ps_heur) parm.ps_heur = GLP_ON;
   if (control.tm_lim > 0) parm.tm_lim = control.tm_lim;
+  SearchState state;
+  state.control = &control;
+  if (!control.start.empty() || control.has_stop_bound || control.progress) {
+    parm.cb_func = Callback;
+    parm.cb_info = &state;
+  }
   // msg_lev does not reach every heuristic (the proximity search prints on its own): the
   // terminal output stays off for the whole search.
   const int terminal = glp_term_out(GLP_OFF);
+  // A start solution is handed to the problem that GLPK searches, the model itself: no
+  // presolver then. GLPK does not check a start's rows: one that is not a solution, or a
+  // relaxation that is not optimal, leaves the presolver on and the start unused.
+  if (!control.start.empty() && MipSatisfies(model, control.start) && SolveRelaxation(lp, control.tm_lim))
+    parm.presolve = GLP_OFF;
+  else
+    state.start_given = true;
   s.intopt_code = glp_intopt(lp, &parm);
   glp_term_out(terminal);
   s.mip_status = glp_mip_status(lp);
   if (s.mip_status == GLP_OPT || s.mip_status == GLP_FEAS) {
-    s.outcome = s.mip_status == GLP_OPT ? kMipOptimal : kMipFeasible;
+    s.stopped_at_bound = state.stopped_at_bound;
+    s.outcome = s.mip_status == GLP_OPT || s.stopped_at_bound ? kMipOptimal : kMipFeasible;
     s.objective = glp_mip_obj_val(lp);
+    s.bound = s.outcome == kMipOptimal ? s.objective : state.bound;
     s.value.assign(static_cast<std::size_t>(model.num_cols()) + 1, 0.0);
     for (int c = 1; c <= model.num_cols(); ++c) s.value[static_cast<std::size_t>(c)] = glp_mip_col_val(lp, c);
   } else {
@@ -60,6 +120,34 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   }
   glp_delete_prob(lp);
   return s;
+}
+
+bool MipSatisfies(const MipModel& model, const std::vector<double>& value, double tolerance) {
+  const int n = model.num_cols();
+  if (static_cast<int>(value.size()) != n + 1) return false;
+  for (int c = 1; c <= n; ++c) {
+    const double v = value[static_cast<std::size_t>(c)];
+    if (v != std::floor(v) || v < 0.0) return false;
+    if (model.kind[static_cast<std::size_t>(c - 1)] == kMipBinary && v > 1.0) return false;
+  }
+  std::vector<double> activity(static_cast<std::size_t>(model.num_rows()) + 1, 0.0);
+  for (int t = 1; t <= model.num_nz(); ++t)
+    activity[static_cast<std::size_t>(model.ia[static_cast<std::size_t>(t)])] +=
+        model.ar[static_cast<std::size_t>(t)] * value[static_cast<std::size_t>(model.ja[static_cast<std::size_t>(t)])];
+  for (int r = 1; r <= model.num_rows(); ++r) {
+    const MipRow& row = model.rows[static_cast<std::size_t>(r - 1)];
+    const double a = activity[static_cast<std::size_t>(r)];
+    if (row.kind != kMipLower && a > row.bound + tolerance) return false;
+    if (row.kind != kMipUpper && a < row.bound - tolerance) return false;
+  }
+  return true;
+}
+
+double MipObjective(const MipModel& model, const std::vector<double>& value) {
+  double obj = 0.0;
+  for (int c = 1; c <= model.num_cols(); ++c)
+    obj += model.objective[static_cast<std::size_t>(c - 1)] * value[static_cast<std::size_t>(c)];
+  return obj;
 }
 
 MipDimensions LoadedMipDimensions(const MipModel& model) {

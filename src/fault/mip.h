@@ -8,6 +8,7 @@
 #ifndef FP_FAULT_MIP_H
 #define FP_FAULT_MIP_H
 
+#include <functional>
 #include <vector>
 
 enum MipColumnKind { kMipBinary, kMipInteger };
@@ -45,11 +46,30 @@ struct MipModel {
   int num_nz() const { return static_cast<int>(ia.size()) - 1; }
 };
 
+// The search's state as a progress report sees it: the proven lower bound of the objective
+// (rounded up when the objective takes whole values only) and the best solution's objective.
+struct MipProgress {
+  double bound = 0.0;
+  bool has_incumbent = false;
+  double incumbent = 0.0;
+};
+
 // Branch-and-cut settings beyond the fixed ones (messages off, presolve on).
 struct MipControl {
   bool fp_heur = false;  // feasibility pump
   bool ps_heur = false;  // proximity search
   int tm_lim = 0;        // time limit in milliseconds; 0 = none
+  // A solution ([c], index 0 unused) that the search starts from as its incumbent (empty: none;
+  // one that breaks a row is not used). GLPK takes a solution only for the problem it
+  // searches, so with a start the presolver is off and the relaxation is solved first by the
+  // simplex method.
+  std::vector<double> start;
+  // A proven lower bound of the optimum: the search stops as soon as its incumbent reaches it,
+  // and that incumbent counts as optimal.
+  bool has_stop_bound = false;
+  double stop_bound = 0.0;
+  // Called from the search, again and again, with its state (none: not called).
+  std::function<void(const MipProgress&)> progress;
 };
 
 enum MipOutcome {
@@ -64,11 +84,20 @@ struct MipSolution {
   int intopt_code = 0;        // glp_intopt's return code
   int mip_status = 0;         // glp_mip_status afterwards
   bool infeasible = false;    // GLPK proved that the model has no integer solution
+  bool stopped_at_bound = false;  // optimal because the incumbent met the control's stop bound
+  double bound = 0.0;         // the proven lower bound when the search ended (= objective when optimal)
   double objective = 0.0;     // glp_mip_obj_val (meaningful with a solution)
   std::vector<double> value;  // [c]: glp_mip_col_val, index 0 unused (empty without a solution)
 };
 
 MipSolution SolveMip(const MipModel& model, const MipControl& control);
+
+// True when value ([c], index 0 unused, one entry per column) is a solution of the model: whole
+// numbers within the columns' bounds, every row within its bounds up to tolerance. Checked
+// without GLPK.
+bool MipSatisfies(const MipModel& model, const std::vector<double>& value, double tolerance = 1e-9);
+// The objective's value at value ([c], index 0 unused).
+double MipObjective(const MipModel& model, const std::vector<double>& value);
 
 // What GLPK holds after loading the model: its column, row and coefficient counts.
 struct MipDimensions {

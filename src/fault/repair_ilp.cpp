@@ -1,16 +1,22 @@
 #include "fault/repair_ilp.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
 #include "fault/records.h"
 #include "fault/repair_graph.h"
+#include "fault/repair_heuristic.h"
 
 namespace {
 
 const char* const kIlpDataFile = "data/ILP_data.txt";
 const char* const kIlpFlowFile = "data/ILP_Flow.txt";
+
+// Rip-up iterations in a row without improvement that end the heuristic start.
+const int kStartIdleIterations = 30;
 
 // The edges leaving and entering every node, merged in id order (an edge adds +1 at its source
 // and -1 at its end, as the path-flow rows list them).
@@ -43,6 +49,12 @@ MipControl RepairIlpControl() {
 long long RepairIlpCoefficientCount(long long F, long long S, long long E) {
   return 5 * E * F * S + F * S * (F + S) + 2 * E + 2 * (F + S);
 }
+
+long long RepairIlpRowCount(long long F, long long S, long long E) {
+  return 2 * F * S * (F + S) + F * (F + S) + E * F * S + E + 2 * (F + S);
+}
+
+long long RepairIlpColumnCount(long long F, long long S, long long E) { return (F * S + 1) * E + 1; }
 
 MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairIlpForm& form) {
   const int E = static_cast<int>(edges.size());
@@ -138,6 +150,283 @@ MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges,
   return m;
 }
 
+// The compact model. A solution of the model above, its x columns cleared of cycles, is a set of
+// paths: for every functional TSV i, one path to every spare, from i's out-node over shift
+// edges and the split edges of the TSVs it passes, no two of i's paths through one TSV (the
+// disjoint rows), and z at least the used shift edges entering any in-node and at least 1 (a
+// used split edge enters every out-node on a path). On the graph of the file (not split) the
+// paths of i are an integral flow of S units from i that sends exactly one unit into every spare
+// and at most one through every other functional TSV, and the reverse holds: such a flow splits
+// into S paths from i, one per spare, sharing no TSV (a functional TSV passes at most one
+// unit, so a path cannot come back to it, and flow into i is not modelled). So the least z over
+// the flows f(i,a), arc-use binaries w(a) >= f(i,a) and z >= the w entering every node is the
+// optimum of the model above (both are at least 1 once S >= 1: every i sends flow out). The
+// compact model has F·A flow columns for A shift edges instead of F·S·E, which is what makes
+// it fast; its optimum is a proven lower bound for the model above, and its paths, translated
+// into x, y and z, are a solution of the model above with that value.
+CompactRepairModel BuildCompactRepairModel(int F, int S, const std::vector<tagEDGEVEK>& edges) {
+  CompactRepairModel c;
+  for (const tagEDGEVEK& e : edges) {
+    if (e.type != 2 && e.type != 3) continue;
+    const int tail = e.source - F - S;
+    if (tail == e.end) continue;  // a self edge lies on no path
+    c.arcs.push_back({tail, e.end});
+    c.arc_edge.push_back(e.id);
+  }
+  const int A = static_cast<int>(c.arcs.size());
+  MipModel& m = c.model;
+  c.f.assign(static_cast<std::size_t>(F), std::vector<int>(static_cast<std::size_t>(A), 0));
+  for (int i = 0; i < F; ++i)
+    for (int a = 0; a < A; ++a)
+      if (c.arcs[static_cast<std::size_t>(a)].second != i)
+        c.f[static_cast<std::size_t>(i)][static_cast<std::size_t>(a)] = m.AddColumn(kMipBinary, 0.0);
+  c.w.resize(static_cast<std::size_t>(A));
+  for (int a = 0; a < A; ++a) c.w[static_cast<std::size_t>(a)] = m.AddColumn(kMipBinary, 0.0);
+  c.z = m.AddColumn(kMipInteger, 1.0);
+
+  std::vector<std::vector<int>> out(static_cast<std::size_t>(F + S)), in(static_cast<std::size_t>(F + S));
+  for (int a = 0; a < A; ++a) {
+    out[static_cast<std::size_t>(c.arcs[static_cast<std::size_t>(a)].first)].push_back(a);
+    in[static_cast<std::size_t>(c.arcs[static_cast<std::size_t>(a)].second)].push_back(a);
+  }
+  for (int i = 0; i < F; ++i) {
+    const std::vector<int>& fi = c.f[static_cast<std::size_t>(i)];
+    // f(i,a) in row r; an arc into i has no column for i.
+    auto add = [&](int r, int a, double v) {
+      if (fi[static_cast<std::size_t>(a)] != 0) m.Add(r, fi[static_cast<std::size_t>(a)], v);
+    };
+    for (int v = 0; v < F + S; ++v) {
+      const std::vector<int>& ins = in[static_cast<std::size_t>(v)];
+      const std::vector<int>& outs = out[static_cast<std::size_t>(v)];
+      if (v == i) {  // S units leave i
+        const int r = m.AddRow(kMipFixed, S);
+        for (int a : outs) add(r, a, 1.0);
+      } else if (v >= F) {  // one unit into every spare
+        const int r = m.AddRow(kMipFixed, 1.0);
+        for (int a : ins) add(r, a, 1.0);
+      } else if (!ins.empty()) {  // another functional TSV passes what enters it, at most one unit
+        const int r = m.AddRow(kMipFixed, 0.0);
+        for (int a : ins) add(r, a, 1.0);
+        for (int a : outs) add(r, a, -1.0);
+        const int cap = m.AddRow(kMipUpper, 1.0);
+        for (int a : ins) add(cap, a, 1.0);
+      } else if (!outs.empty()) {  // nothing enters it: nothing leaves
+        const int r = m.AddRow(kMipFixed, 0.0);
+        for (int a : outs) add(r, a, 1.0);
+      }
+    }
+  }
+  for (int i = 0; i < F; ++i)
+    for (int a = 0; a < A; ++a) {
+      const int col = c.f[static_cast<std::size_t>(i)][static_cast<std::size_t>(a)];
+      if (col == 0) continue;
+      const int r = m.AddRow(kMipUpper, 0.0);
+      m.Add(r, col, 1.0);
+      m.Add(r, c.w[static_cast<std::size_t>(a)], -1.0);
+    }
+  for (int v = 0; v < F + S; ++v) {
+    const std::vector<int>& ins = in[static_cast<std::size_t>(v)];
+    if (ins.empty()) continue;
+    const int r = m.AddRow(kMipUpper, 0.0);
+    for (int a : ins) m.Add(r, c.w[static_cast<std::size_t>(a)], 1.0);
+    m.Add(r, c.z, -1.0);
+  }
+  return c;
+}
+
+RepairIlpPaths CompactRepairPaths(int F, int S, const CompactRepairModel& c, const std::vector<double>& value) {
+  RepairIlpPaths paths(static_cast<std::size_t>(F), std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
+  if (value.empty()) return paths;
+  const int A = static_cast<int>(c.arcs.size());
+  for (int i = 0; i < F; ++i) {
+    const std::vector<int>& fi = c.f[static_cast<std::size_t>(i)];
+    std::vector<std::vector<int>> next(static_cast<std::size_t>(F + S));  // [node]: arcs with flow
+    for (int a = 0; a < A; ++a) {
+      const int col = fi[static_cast<std::size_t>(a)];
+      if (col != 0 && value[static_cast<std::size_t>(col)] > 0.5)
+        next[static_cast<std::size_t>(c.arcs[static_cast<std::size_t>(a)].first)].push_back(a);
+    }
+    for (int first : next[static_cast<std::size_t>(i)]) {
+      std::vector<int> path;
+      int a = first;
+      for (int steps = 0; steps <= F; ++steps) {
+        const int head = c.arcs[static_cast<std::size_t>(a)].second;
+        path.push_back(c.arc_edge[static_cast<std::size_t>(a)]);
+        path.push_back(head);  // the split edge of the node entered has that node's id
+        if (head >= F) {
+          std::sort(path.begin(), path.end());
+          paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(head - F)] = path;
+          break;
+        }
+        const std::vector<int>& on = next[static_cast<std::size_t>(head)];
+        if (on.size() != 1) break;
+        a = on[0];
+      }
+    }
+  }
+  return paths;
+}
+
+std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairIlpPaths& paths) {
+  const int E = static_cast<int>(edges.size());
+  const long long efs = static_cast<long long>(E) * F * S;
+  std::vector<double> value(static_cast<std::size_t>(efs + E + 2), 0.0);
+  std::vector<int> degree(static_cast<std::size_t>(2 * F + 2 * S), 0);
+  for (int i = 0; i < F; ++i)
+    for (int k = 0; k < S; ++k)
+      for (int g : paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]) {
+        value[static_cast<std::size_t>(static_cast<long long>(E) * (S * i + k) + g + 1)] = 1.0;
+        double& y = value[static_cast<std::size_t>(efs + g + 1)];
+        if (y == 0.0) ++degree[static_cast<std::size_t>(edges[static_cast<std::size_t>(g)].end)];
+        y = 1.0;
+      }
+  value.back() = *std::max_element(degree.begin(), degree.end());
+  return value;
+}
+
+int RepairDegreeLowerBound(int F, int S, const std::vector<tagEDGEVEK>& edges) {
+  if (S == 0) return 0;
+  // Every functional TSV's S paths leave it over S distinct shift edges (they enter distinct
+  // TSVs, which the disjoint rows allow one path each), so at least F·S shift edges are used.
+  // A node v entered by d(v) shift edges (self edges lie on no path) takes at most min(z, d(v))
+  // of them; z is at least the least value with sum over v of min(z, d(v)) >= F·S, and at
+  // least 1 (a used split edge enters every out-node on a path).
+  std::vector<long long> d(static_cast<std::size_t>(F + S), 0);
+  for (const tagEDGEVEK& e : edges)
+    if ((e.type == 2 || e.type == 3) && e.source - F - S != e.end) ++d[static_cast<std::size_t>(e.end)];
+  const long long need = static_cast<long long>(F) * S;
+  for (int z = 1; z <= F; ++z) {
+    long long room = 0;
+    for (long long dv : d) room += std::min<long long>(z, dv);
+    if (room >= need) return z;
+  }
+  return 1;  // no z suffices: there is no solution, and 1 is a bound as good as any
+}
+
+namespace {
+
+// The compact model's columns for paths ([i][k], split-graph edge ids in any order): f(i,a) of
+// every shift edge on a path of i, w of every used one, z the largest number of used edges
+// entering one node. Empty when a path is missing or holds an edge without a column.
+std::vector<double> CompactSolution(int F, int S, const CompactRepairModel& c, const RepairPaths& paths,
+                                    std::size_t edge_count) {
+  std::vector<double> value(static_cast<std::size_t>(c.model.num_cols()) + 1, 0.0);
+  std::vector<int> arc_of(edge_count, -1);
+  for (std::size_t a = 0; a < c.arcs.size(); ++a) arc_of[static_cast<std::size_t>(c.arc_edge[a])] = static_cast<int>(a);
+  std::vector<int> degree(static_cast<std::size_t>(F + S), 0);
+  for (int i = 0; i < F; ++i)
+    for (int k = 0; k < S; ++k) {
+      const std::vector<int>& path = paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+      if (path.empty()) return {};
+      for (int g : path) {
+        if (g < F + S) continue;  // a split edge
+        const int a = arc_of[static_cast<std::size_t>(g)];
+        const int col = a < 0 ? 0 : c.f[static_cast<std::size_t>(i)][static_cast<std::size_t>(a)];
+        if (col == 0) return {};
+        value[static_cast<std::size_t>(col)] = 1.0;
+        double& w = value[static_cast<std::size_t>(c.w[static_cast<std::size_t>(a)])];
+        if (w == 0.0) ++degree[static_cast<std::size_t>(c.arcs[static_cast<std::size_t>(a)].second)];
+        w = 1.0;
+      }
+    }
+  value[static_cast<std::size_t>(c.z)] = *std::max_element(degree.begin(), degree.end());
+  return value;
+}
+
+// Heuristic paths as a start: every functional TSV routed in order, then rip-up and re-routing
+// of functional TSVs in an order of its own (the run's random stream is left alone), keeping
+// the paths of the lowest Degree.
+RepairPaths HeuristicStart(int F, int S, const std::vector<tagEDGEVEK>& edges) {
+  std::vector<tagEDGEVEK> marks = edges;
+  RepairRouter router(F, S, marks, RepairRouteRule{S, 10});
+  for (int i = 0; i < F; ++i) router.Route(i);
+  RepairPaths best = router.paths();
+  int best_degree = router.MaxDegree();
+  unsigned state = 12345u;
+  for (int idle = 0; idle < kStartIdleIterations; ++idle) {
+    state = state * 1103515245u + 12345u;
+    const int i = static_cast<int>((state >> 16) % static_cast<unsigned>(F));
+    router.RipUp(i);
+    router.Route(i);
+    if (router.MaxDegree() < best_degree) {
+      best_degree = router.MaxDegree();
+      best = router.paths();
+      idle = -1;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, int tm_lim,
+                           const std::function<void(const MipProgress&)>& progress) {
+  const auto begin = std::chrono::steady_clock::now();
+  // What the progress reports say: the best bound and solution of both searches.
+  MipProgress known;
+  known.bound = RepairDegreeLowerBound(F, S, edges);
+  auto report = [&](const MipProgress& p) {
+    if (!progress) return;
+    MipProgress q = known;
+    q.bound = std::max(q.bound, std::ceil(p.bound - 1e-6));
+    if (p.has_incumbent && (!q.has_incumbent || p.incumbent < q.incumbent)) {
+      q.has_incumbent = true;
+      q.incumbent = p.incumbent;
+    }
+    progress(q);
+  };
+
+  // The compact model first, from the heuristic's paths, with three quarters of the time; it
+  // stops when its solution meets the lower bound.
+  const CompactRepairModel compact = BuildCompactRepairModel(F, S, edges);
+  MipControl first;
+  first.ps_heur = true;  // finds the optimum where the heuristic's paths are one above it
+  first.tm_lim = tm_lim - tm_lim / 4;
+  first.progress = report;
+  first.start = CompactSolution(F, S, compact, HeuristicStart(F, S, edges), edges.size());
+  if (!first.start.empty() && !MipSatisfies(compact.model, first.start)) first.start.clear();
+  if (!first.start.empty()) {
+    known.has_incumbent = true;
+    known.incumbent = MipObjective(compact.model, first.start);
+  }
+  first.has_stop_bound = true;
+  first.stop_bound = known.bound;
+  const MipSolution c = SolveMip(compact.model, first);
+  if (c.outcome == kMipNoSolution && c.infeasible) return c;  // then the model has no solution either
+  if (c.outcome == kMipOptimal || c.outcome == kMipFeasible) {
+    known.bound = std::max(known.bound, std::ceil(c.bound - 1e-6));
+    known.has_incumbent = true;
+    known.incumbent = c.objective;  // never above the start's
+  }
+
+  // The model itself, at the compact model's paths. When their Degree meets the proven bound
+  // they are its optimum (checked against every row); otherwise GLPK searches on from them.
+  const MipModel model = BuildRepairIlpModel(F, S, edges);
+  std::vector<double> start;
+  if (known.has_incumbent) {
+    start = RepairIlpSolution(F, S, edges, CompactRepairPaths(F, S, compact, c.value));
+    if (!MipSatisfies(model, start)) start.clear();
+  }
+  if (!start.empty() && MipObjective(model, start) <= known.bound) {
+    MipSolution s;
+    s.outcome = kMipOptimal;
+    s.mip_status = c.mip_status;
+    s.stopped_at_bound = true;
+    s.objective = s.bound = MipObjective(model, start);
+    s.value = std::move(start);
+    return s;
+  }
+  MipControl control = RepairIlpControl();
+  const long long spent =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+  control.tm_lim = static_cast<int>(std::max<long long>(tm_lim - spent, 1000));
+  control.progress = report;
+  control.start = std::move(start);
+  control.has_stop_bound = true;
+  control.stop_bound = known.bound;
+  return SolveMip(model, control);
+}
+
 std::vector<int> DecodeRepairPath(int F, int S, const std::vector<tagEDGEVEK>& edges,
                                   const std::vector<double>& value, int i, int k) {
   const int E = static_cast<int>(edges.size());
@@ -197,26 +486,49 @@ std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::v
   return text;
 }
 
+RepairIlpReporter::RepairIlpReporter(const RepairGraphHeader& h, double after_seconds)
+    : header_(h), after_(after_seconds), begin_(std::chrono::steady_clock::now()) {}
+
+void RepairIlpReporter::operator()(const MipProgress& p) {
+  if (printed_) return;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count();
+  if (seconds < after_) return;
+  printed_ = true;
+  const std::string best = p.has_incumbent ? FormatRecord("%d", static_cast<int>(p.incumbent)) : "none yet";
+  printf("ILP: still solving group %d (FtsvNum %d, StvsNum %d, EdgeNum %d) after %.0f s: Degree at least %d, "
+         "best so far %s\n",
+         header_.group_id, header_.ftsv_num, header_.stsv_num, header_.edge_num, seconds, static_cast<int>(p.bound),
+         best.c_str());
+  fflush(stdout);
+}
+
 int solve_ILP_e2() {
   DropRepairDataRecord();
   RepairGraphHeader h;
   if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
   const int F = h.ftsv_num, S = h.stsv_num, E = EdgeNum;
-  const long long count = RepairIlpCoefficientCount(F, S, E);
-  if (count > kMaxRepairIlpCoefficients) {
-    printf("ILP: the repair graph needs %lld coefficients, more than %lld; not solved\n", count,
-           kMaxRepairIlpCoefficients);
-    FreeRepairGraphMatrices();
-    return -1;
-  }
-
   MipSolution sol;
-  try {
-    sol = SolveMip(BuildRepairIlpModel(F, S, edgeData), RepairIlpControl());
-  } catch (const std::bad_alloc&) {
-    printf("ILP: failed to allocate the model of the repair graph; not solved\n");
-    FreeRepairGraphMatrices();
-    return -1;
+  if (S == 0) {
+    // Nothing to repair: no path is asked for and no edge is used, so the optimum is z = 0,
+    // without a model.
+    sol.outcome = kMipOptimal;
+  } else {
+    const long long count = RepairIlpCoefficientCount(F, S, E), rows = RepairIlpRowCount(F, S, E),
+                    columns = RepairIlpColumnCount(F, S, E);
+    if (count > kMaxRepairIlpCoefficients || rows > kMaxRepairIlpRows || columns > kMaxRepairIlpColumns) {
+      printf("ILP: the repair graph needs %lld coefficients, %lld rows and %lld columns, more than %lld, %lld or "
+             "%lld; not solved\n",
+             count, rows, columns, kMaxRepairIlpCoefficients, kMaxRepairIlpRows, kMaxRepairIlpColumns);
+      FreeRepairGraphMatrices();
+      return -1;
+    }
+    try {
+      sol = SolveRepairIlp(F, S, edgeData, kRepairIlpTimeLimitMs, RepairIlpReporter(h, kRepairIlpReportAfterSeconds));
+    } catch (const std::bad_alloc&) {
+      printf("ILP: failed to allocate the model of the repair graph; not solved\n");
+      FreeRepairGraphMatrices();
+      return -1;
+    }
   }
 
   int degree = -1;

@@ -5,14 +5,23 @@
 #ifndef FP_FAULT_REPAIR_ILP_H
 #define FP_FAULT_REPAIR_ILP_H
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fault/mip.h"
+#include "fault/repair_graph.h"
 #include "fault/tables.h"
 
-// Largest model (coefficient count) that the exact solver builds.
+// Largest model (coefficients, rows, columns) that the exact solver builds: a model at these
+// limits takes about a gigabyte in GLPK.
 constexpr long long kMaxRepairIlpCoefficients = 20000000;
+constexpr long long kMaxRepairIlpRows = 4000000;
+constexpr long long kMaxRepairIlpColumns = 4000000;
+
+// Wall-clock seconds after which a solve that is still running says so on standard output.
+constexpr double kRepairIlpReportAfterSeconds = 5.0;
 
 // GLPK's time limit for the exact repair solvers and the exact spare choice: one hour.
 constexpr int kRepairIlpTimeLimitMs = 3600000;
@@ -24,6 +33,9 @@ MipControl RepairIlpControl();
 // Coefficients of the model of a split graph with F functional TSVs, S spares and E edges:
 // 5·E·F·S + F·S·(F+S) + 2·E + 2·(F+S).
 long long RepairIlpCoefficientCount(long long F, long long S, long long E);
+// Its rows, 2·F·S·(F+S) + F·(F+S) + E·F·S + E + 2·(F+S), and columns, (F·S+1)·E+1.
+long long RepairIlpRowCount(long long F, long long S, long long E);
+long long RepairIlpColumnCount(long long F, long long S, long long E);
 
 // The model over the split graph `edges` (ids 0..E-1 in order, numbering of repair_graph.h).
 // Columns: x(i,k,g) = E·(S·i+k)+g+1 binary (the path from functional TSV i to spare k uses edge
@@ -53,6 +65,48 @@ struct RepairIlpForm {
 MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges,
                              const RepairIlpForm& form = RepairIlpForm());
 
+// [i][k]: the path of functional TSV i to spare k as split-graph edge ids, ascending.
+typedef std::vector<std::vector<std::vector<int>>> RepairIlpPaths;
+
+// The same problem on the graph of the file: per functional TSV i one binary f(i,a) for every
+// shift edge a (not a self edge, not entering i): S units leave i, exactly one enters every
+// spare, at most one passes every other functional TSV; w(a) >= f(i,a) marks a used edge; z >=
+// the used edges entering every node; minimise z. Its optimum is the optimum of the model above
+// (proof at its builder).
+struct CompactRepairModel {
+  MipModel model;
+  std::vector<std::pair<int, int>> arcs;  // (functional TSV, node entered) per shift edge
+  std::vector<int> arc_edge;              // the split-graph edge id of every arc
+  std::vector<std::vector<int>> f;        // [i][a]: column of f(i,a); 0 when a enters i
+  std::vector<int> w;                     // [a]: column of w(a)
+  int z = 0;
+};
+CompactRepairModel BuildCompactRepairModel(int F, int S, const std::vector<tagEDGEVEK>& edges);
+
+// The paths of a solution of the compact model (value indexed by column; empty: no paths).
+RepairIlpPaths CompactRepairPaths(int F, int S, const CompactRepairModel& compact, const std::vector<double>& value);
+
+// The columns of the model above ([c], index 0 unused) for the paths: x of every path's edges,
+// y of every edge on a path, z the largest number of used edges entering one node.
+std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairIlpPaths& paths);
+
+// A proven lower bound of the model's optimum from the graph alone (proof at its definition):
+// 0 without spares, else the least z >= 1 such that the nodes, each taking at most min(z, its
+// entering shift edges), take the F·S shift edges that the paths at least use.
+int RepairDegreeLowerBound(int F, int S, const std::vector<tagEDGEVEK>& edges);
+
+// Solves the model above within tm_lim milliseconds (GLPK's wall clock). First the compact
+// model (three quarters of the time at most), started from heuristic paths and stopped when
+// they meet RepairDegreeLowerBound. Its paths, translated into the model's columns and checked
+// against every row, are the model's optimum when they meet the compact model's proven bound;
+// otherwise GLPK searches the model itself from them, stopping when its solution meets that
+// bound. The solution is the model's (value indexed by its columns; stopped_at_bound when the
+// bound proved it); a compact model proven infeasible is returned as is (the model has no
+// solution either). progress is called during both searches with the best bound and solution
+// known.
+MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, int tm_lim,
+                           const std::function<void(const MipProgress&)>& progress = nullptr);
+
 // The edges of the path from functional TSV i's out-node F+S+i to spare k's out-node 2F+S+k
 // among the edges that the solution's x(i,k,·) columns choose (value above 0.5), ids
 // ascending; edges of a cycle off the path are left out. Empty when there is no such path.
@@ -68,6 +122,21 @@ std::vector<std::vector<std::vector<int>>> DecodeRepairPaths(int F, int S, const
 // per edge (i, then k, list order) with spare k's out-node 2F+S+k.
 std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths);
 
+// The progress report of solve_ILP_e2: once the search has run after_seconds (wall clock), one
+// line "ILP: still solving group G (FtsvNum F, StvsNum S, EdgeNum E) after T s: Degree at
+// least B, best so far D" (D "none yet" without a solution); nothing before, nothing more.
+class RepairIlpReporter {
+ public:
+  RepairIlpReporter(const RepairGraphHeader& header, double after_seconds);
+  void operator()(const MipProgress& progress);
+
+ private:
+  RepairGraphHeader header_;
+  double after_;
+  std::chrono::steady_clock::time_point begin_;
+  bool printed_ = false;
+};
+
 // Solves the repair graph "data/G_2/G_<graphnum>.txt". Holds for "data/ILP_data.txt" the record
 // "Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, " (the header's values,
 // the optimum truncated; appended with its time by AppendRepairDataRecord, fault/records.h) and
@@ -75,7 +144,9 @@ std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::v
 // "FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n" per edge of every path (i, then k, ids ascending).
 // Returns the optimum; -1 when the graph cannot be read or the model is too large (no record),
 // or when GLPK finds no integer solution (the record then says "Degree:-1, " and the flow file
-// gets its three line ends only).
+// gets its three line ends only). A graph without spares needs no repair and builds no model:
+// Degree 0, three line ends. A search still running after kRepairIlpReportAfterSeconds prints
+// one progress line (RepairIlpReporter).
 int solve_ILP_e2();
 
 #endif

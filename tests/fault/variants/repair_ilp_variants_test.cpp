@@ -40,7 +40,14 @@ TEST(IlpVariants, GroupSolverEqualsTheFileSolver) {
                   ", EdgeNum:" + std::to_string(g.edges.size()) + ", Degree:" + std::to_string(degree) + ", ");
     run.Put(g);
     EXPECT_EQ(solve_ILP_e2(), degree);
-    EXPECT_EQ(LastBlock(run.Read("n100-fp/n100_ILP_Flow.txt")), LastBlock(run.Read("data/ILP_Flow.txt")));
+    // Either may write any optimal paths: both listings are paths of that Degree.
+    if (degree >= 0) {
+      EXPECT_EQ(faulttest::CheckPathsAndDegree(g, faulttest::LastFlowBlock(run.Read("n100-fp/n100_ILP_Flow.txt"))),
+                degree);
+      EXPECT_EQ(faulttest::CheckPathsAndDegree(g, faulttest::LastFlowBlock(run.Read("data/ILP_Flow.txt"))), degree);
+    } else {
+      EXPECT_EQ(LastBlock(run.Read("n100-fp/n100_ILP_Flow.txt")), LastBlock(run.Read("data/ILP_Flow.txt")));
+    }
     EXPECT_TRUE(graphMatrix.empty());
   }
 }

@@ -1,0 +1,214 @@
+// How the exact repair solver reaches the optimum: the compact model, the lower bound from the
+// graph, the paths translated into the model's columns, GLPK started from a solution and
+// stopped at a proven bound, the size guard, a graph without spares and the progress line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fault/mip.h"
+#include "fault/records.h"
+#include "fault/repair_graph.h"
+#include "fault/repair_ilp.h"
+#include "repair_fixture.h"
+
+using faulttest::Graph;
+using faulttest::RunDir;
+
+namespace {
+
+// Random graphs of up to four functional and three spare TSVs (all densities, self edges
+// included): the compact model's own optimum (plain GLPK, no start, no bound), the exact solver
+// and the lower bound against the exhaustive oracle; the solver's columns satisfy every row of
+// the model and decode into paths of the Degree found.
+TEST(RepairIlpSolve, CompactModelSolverAndBoundAgainstTheOracle) {
+  unsigned state = 77;
+  int feasible = 0, infeasible = 0, above_bound = 0;
+  for (int n = 0; n < 96; ++n) {
+    const int F = 1 + n % 4, S = 1 + (n / 4) % 3;
+    const Graph g = faulttest::RandomGraph(state, F, S, F * S >= 8 ? 30 + (n * 13) % 41 : 30 + (n * 13) % 71);
+    const int want = faulttest::ExhaustiveDegree(g);
+    ResetRunState();
+    RunDir run;
+    ASSERT_TRUE(run.Load(g));
+    const std::string text = faulttest::GraphText(g);
+
+    const CompactRepairModel compact = BuildCompactRepairModel(F, S, edgeData);
+    const MipSolution c = SolveMip(compact.model, MipControl());
+    const MipSolution sol = SolveRepairIlp(F, S, edgeData, kRepairIlpTimeLimitMs);
+    if (want < 0) {
+      ++infeasible;
+      EXPECT_EQ(c.outcome, kMipNoSolution) << text;
+      EXPECT_EQ(sol.outcome, kMipNoSolution) << text;
+      EXPECT_TRUE(sol.value.empty()) << text;
+      FreeRepairGraphMatrices();
+      continue;
+    }
+    ++feasible;
+    const int bound = RepairDegreeLowerBound(F, S, edgeData);
+    EXPECT_LE(bound, want) << text;
+    if (bound < want) ++above_bound;
+    ASSERT_EQ(c.outcome, kMipOptimal) << text;
+    EXPECT_EQ(static_cast<int>(c.objective), want) << text;
+    ASSERT_EQ(sol.outcome, kMipOptimal) << text;
+    EXPECT_EQ(static_cast<int>(sol.objective), want) << text;
+    const MipModel model = BuildRepairIlpModel(F, S, edgeData);
+    EXPECT_TRUE(MipSatisfies(model, sol.value)) << text;
+    EXPECT_EQ(MipObjective(model, sol.value), want) << text;
+    // The compact model's paths, as the solver translates them, are optimal columns too.
+    const std::vector<double> translated =
+        RepairIlpSolution(F, S, edgeData, CompactRepairPaths(F, S, compact, c.value));
+    EXPECT_TRUE(MipSatisfies(model, translated)) << text;
+    EXPECT_EQ(MipObjective(model, translated), want) << text;
+    EXPECT_EQ(faulttest::CheckPathsAndDegree(
+                  g, faulttest::LastFlowBlock(RepairIlpFlowText(F, S, DecodeRepairPaths(F, S, edgeData, sol.value)))),
+              want)
+        << text;
+    FreeRepairGraphMatrices();
+  }
+  EXPECT_GT(feasible, 30);
+  EXPECT_GT(infeasible, 5);
+  EXPECT_GE(above_bound, 1);  // a graph where the search, not the bound, proves the optimum
+}
+
+// The bound on graphs whose optimum is worked out by hand: the pigeonhole over the nodes'
+// entering edges is tight on the star and the complete bipartite graph.
+TEST(RepairIlpSolve, LowerBoundOfHandMadeGraphs) {
+  struct Case {
+    const char* name;
+    Graph g;
+    int bound;
+  };
+  const Case cases[] = {
+      {"chain", faulttest::ChainGraph(), 1},
+      {"star: three edges into the one node entered", faulttest::StarGraph(), 3},
+      {"bipartite: six edges into two spares", faulttest::BipartiteGraph(), 3},
+      {"a self edge lies on no path", Graph{2, 1, {{0, 2}, {1, 2}, {0, 0}, {1, 1}}}, 2},
+      {"no spares", Graph{2, 0, {{0, 1}}}, 0},
+  };
+  for (const Case& c : cases) {
+    ResetRunState();
+    RunDir run;
+    ASSERT_TRUE(run.Load(c.g)) << c.name;
+    EXPECT_EQ(RepairDegreeLowerBound(c.g.F, c.g.S, edgeData), c.bound) << c.name;
+    if (c.g.S > 0) {
+      EXPECT_EQ(faulttest::ExhaustiveDegree(c.g), c.bound) << c.name;
+    }
+    FreeRepairGraphMatrices();
+  }
+}
+
+// GLPK on the model itself, started from a solution: stopped at once by a bound that the start
+// meets, searching on to the proven optimum from a worse
+// start under a bound too low to stop it. A start that breaks a row is recognised as such.
+TEST(RepairIlpSolve, StartAndStopBoundOfTheModelsSearch) {
+  // FTSV 0 reaches the spare directly or through FTSV 1; FTSV 1 only directly. Optimum 1: 0 -> 1
+  // -> spare. The start sends both straight into the spare (Degree 2).
+  const Graph g{2, 1, {{0, 2}, {1, 2}, {0, 1}}};
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(g));
+  ASSERT_EQ(faulttest::ExhaustiveDegree(g), 1);
+  // Split edges 0, 1, 2; shift edges 3 (0 -> 1), 4 (0 -> spare), 5 (1 -> spare).
+  const RepairIlpPaths best{{{1, 2, 3, 5}}, {{2, 5}}}, direct{{{2, 4}}, {{2, 5}}};
+  const MipModel model = BuildRepairIlpModel(2, 1, edgeData);
+  const std::vector<double> good = RepairIlpSolution(2, 1, edgeData, best);
+  const std::vector<double> worse = RepairIlpSolution(2, 1, edgeData, direct);
+  ASSERT_TRUE(MipSatisfies(model, good));
+  ASSERT_TRUE(MipSatisfies(model, worse));
+  EXPECT_EQ(MipObjective(model, good), 1.0);
+  EXPECT_EQ(MipObjective(model, worse), 2.0);
+
+  MipControl stop = RepairIlpControl();
+  stop.start = worse;
+  stop.has_stop_bound = true;
+  stop.stop_bound = 2.0;
+  const MipSolution at_start = SolveMip(model, stop);
+  EXPECT_EQ(at_start.outcome, kMipOptimal);
+  EXPECT_TRUE(at_start.stopped_at_bound);
+  EXPECT_LE(at_start.objective, 2.0);
+  EXPECT_TRUE(MipSatisfies(model, at_start.value));
+
+  MipControl search = RepairIlpControl();
+  search.start = worse;
+  search.has_stop_bound = true;
+  search.stop_bound = 0.0;
+  int calls = 0;
+  search.progress = [&calls](const MipProgress&) { ++calls; };
+  const MipSolution searched = SolveMip(model, search);
+  EXPECT_EQ(searched.outcome, kMipOptimal);
+  EXPECT_FALSE(searched.stopped_at_bound);
+  EXPECT_EQ(searched.objective, 1.0);
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(DecodeRepairPaths(2, 1, edgeData, searched.value), best);
+
+  std::vector<double> broken = good;
+  broken[static_cast<std::size_t>(6 * 0 + 5 + 1)] = 0.0;  // x(0,0) leaves edge 5: the path breaks
+  EXPECT_FALSE(MipSatisfies(model, broken));
+  broken = good;
+  broken.back() = 0.0;  // z below the in-degrees
+  EXPECT_FALSE(MipSatisfies(model, broken));
+  FreeRepairGraphMatrices();
+}
+
+// A graph without spares is answered without a model, however many functional TSVs it has:
+// Degree 0 and the flow file's three line ends. A model above the row or column limit is
+// refused by name even when its coefficients are within theirs.
+TEST(RepairIlpSolve, NoSparesNeedNoModelAndTheGuardCountsRowsAndColumns) {
+  ResetRunState();
+  RunDir run;
+  run.Put("Layer:1, GroupId:0, EdgeNum:1, FtsvNum:3535, StsvNum:0\nEdgeId:0, Source:0, End:1\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(solve_ILP_e2(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(HeldRepairDataRecord(), "Layer:1, GroupId:0, FtsvNum:3535, StvsNum:0, EdgeNum:1, Degree:0, ");
+  EXPECT_EQ(run.Read("data/ILP_Flow.txt"), "\n\n\n");
+
+  // F = 1000, S = 2, no edges: 12 million coefficients but 7 million rows.
+  const long long E = 1002;
+  ASSERT_LE(RepairIlpCoefficientCount(1000, 2, E), kMaxRepairIlpCoefficients);
+  ASSERT_GT(RepairIlpRowCount(1000, 2, E), kMaxRepairIlpRows);
+  run.Put("Layer:1, GroupId:0, EdgeNum:0, FtsvNum:1000, StsvNum:2\n", 2);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(solve_ILP_e2(), -1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("ILP: the repair graph needs 12028008 coefficients, 7017006 rows and 2005003 columns"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(RepairDataRecordHeld());
+  EXPECT_EQ(run.Read("data/ILP_Flow.txt"), "\n\n\n");
+  EXPECT_EQ(RepairIlpColumnCount(1000, 2, E), (1000 * 2 + 1) * E + 1);
+}
+
+// The progress line: once, with the group, the sizes, a bound no higher and a solution no lower
+// than the optimum; a solve quicker than the delay prints nothing.
+TEST(RepairIlpSolve, ProgressLineOnceAfterTheDelay) {
+  const Graph g = faulttest::BipartiteGraph();  // optimum 3, group 0
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(g));
+  RepairGraphHeader h = run.header();
+  h.group_id = 7;
+  testing::internal::CaptureStdout();
+  const MipSolution sol = SolveRepairIlp(3, 2, edgeData, kRepairIlpTimeLimitMs, RepairIlpReporter(h, 0.0));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sol.objective, 3.0);
+  EXPECT_EQ(out.rfind("ILP: still solving group 7 (FtsvNum 3, StvsNum 2, EdgeNum 6) after 0 s: Degree at least ", 0),
+            0u)
+      << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  int bound = -1, best = -1;
+  const std::size_t at = out.find("at least ");
+  ASSERT_EQ(sscanf(out.c_str() + at, "at least %d, best so far %d", &bound, &best), 2) << out;
+  EXPECT_LE(bound, 3);
+  EXPECT_GE(best, 3);
+
+  testing::internal::CaptureStdout();
+  SolveRepairIlp(3, 2, edgeData, kRepairIlpTimeLimitMs, RepairIlpReporter(h, kRepairIlpReportAfterSeconds));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  FreeRepairGraphMatrices();
+}
+
+}  // namespace
