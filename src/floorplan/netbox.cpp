@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/globals.h"
 #include "floorplan/objective.h"
 
 namespace {
@@ -42,16 +43,16 @@ void NetBoxes::Clear() {
   ntmax_ = n_ = 0;
 }
 
-void NetBoxes::Attach(NET** neta, int ntmax, BLOCK** blka, int n) {
-  if (attached_ && neta == neta_ && ntmax == ntmax_ && blka == blka_ && n == n_) return;
-  neta_ = neta;
-  blka_ = blka;
-  ntmax_ = ntmax;
+void NetBoxes::Attach(NET** nets_in, int count, BLOCK** blocks, int n) {
+  if (AttachedTo(nets_in, count, blocks, n)) return;
+  neta_ = nets_in;
+  blka_ = blocks;
+  ntmax_ = count;
   n_ = n;
   attached_ = true;
   measured_ = false;
 
-  const size_t nets = static_cast<size_t>(ntmax) + 1;
+  const size_t nets = static_cast<size_t>(count) + 1;
   pin_first_.assign(nets + 1, 0);
   pin_place_.clear();
   pin_off_.clear();
@@ -63,13 +64,13 @@ void NetBoxes::Attach(NET** neta, int ntmax, BLOCK** blka, int n) {
   std::unordered_map<const BLOCK*, int> block_place;
   std::unordered_map<const PIN*, int> point_place;
   std::vector<std::vector<int>> block_lists, point_lists;
-  for (int i = 1; i <= ntmax; ++i) {
+  for (int i = 1; i <= count; ++i) {
     pin_first_[static_cast<size_t>(i)] = static_cast<int>(pin_place_.size());
-    const NET* net = neta != nullptr ? neta[i] : nullptr;
+    const NET* net = nets_in != nullptr ? nets_in[i] : nullptr;
     if (net == nullptr) continue;
     weight_[static_cast<size_t>(i)] = net->w;
     for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
-      const PIN* pin = pl->p_pin;
+      PIN* pin = pl->p_pin;
       if (pin == nullptr) continue;
       double off[4] = {0.0, 0.0, 0.0, 0.0};
       int place;
@@ -116,15 +117,19 @@ void NetBoxes::Attach(NET** neta, int ntmax, BLOCK** blka, int n) {
 
   block_net_first_.assign(static_cast<size_t>(n) + 2, 0);
   block_nets_.clear();
+  block_list_whole_.assign(static_cast<size_t>(n) + 1, 0);
   for (int k = 1; k <= n; ++k) {
     block_net_first_[static_cast<size_t>(k)] = static_cast<int>(block_nets_.size());
-    const BLOCK* b = blka != nullptr ? blka[k] : nullptr;
+    const BLOCK* b = blocks != nullptr ? blocks[k] : nullptr;
     if (b == nullptr) continue;
+    bool whole = true;
     for (const NETLIST* nl = b->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
       if (nl->p_net == nullptr) continue;
       const int id = nl->p_net->id;
-      if (id >= 1 && id <= ntmax) block_nets_.push_back(id);
+      if (id >= 1 && id <= count) block_nets_.push_back(id);
+      if (id < 1 || id > count || nets_in == nullptr || nets_in[id] != nl->p_net) whole = false;
     }
+    block_list_whole_[static_cast<size_t>(k)] = whole ? 1 : 0;
   }
   block_net_first_[static_cast<size_t>(n) + 1] = static_cast<int>(block_nets_.size());
 }
@@ -216,4 +221,14 @@ void NetBoxes::Refresh(int pin_at_center) {
   dirty_list_.clear();
   measured_ = true;
   pin_at_center_ = pin_at_center;
+}
+
+NetBoxes& MoveNetBoxes() {
+  static NetBoxes boxes;
+  return boxes;
+}
+
+const NetBoxes* MoveNetBoxesFor(BLOCK** blocks) {
+  const NetBoxes& boxes = MoveNetBoxes();
+  return boxes.AttachedTo(neta, ntmax, blocks, blocks[0]->blk_no) ? &boxes : nullptr;
 }

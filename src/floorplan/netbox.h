@@ -1,6 +1,6 @@
-// The boxes of the nets as the move selection measures them: every net's pins in one flat
-// table (block pins with their offsets for every orientation, other pins read at their
-// position), and each net's extent kept from one selection to the next.
+// The nets of the optimisers' moves in flat arrays: every net's pins in one table (block pins
+// with their offsets for every orientation, other pins read at their position), each block's
+// net ids, and each net's extent kept from one selection to the next.
 #ifndef FP_FLOORPLAN_NETBOX_H
 #define FP_FLOORPLAN_NETBOX_H
 
@@ -19,12 +19,17 @@ class NetBoxes {
   };
   static constexpr Override kNone{-1, 0, 0.0, 0.0};
 
-  // Builds the table for nets 1..ntmax of neta and blocks 1..n of blka, unless it was built for
-  // these arrays since the last Clear(). The nets' pin lists, the pins' class offsets, the
-  // blocks' classes and parents must stay as they are until the next Clear().
-  void Attach(NET** neta, int ntmax, BLOCK** blka, int n);
+  // Builds the table for nets 1..count of nets_in and blocks 1..n of blocks, unless it was
+  // built for these arrays since the last Clear(). The nets' pin lists and weights, the pins'
+  // class offsets, the blocks' net lists, classes and parents must stay as they are until the
+  // next Clear().
+  void Attach(NET** nets_in, int count, BLOCK** blocks, int n);
   // Forgets the table (a new circuit or new work areas follow).
   void Clear();
+  // Whether the table was built for these arrays and not forgotten since.
+  bool AttachedTo(NET** nets, int count, BLOCK** blocks, int n) const {
+    return attached_ && nets == neta_ && count == ntmax_ && blocks == blka_ && n == n_;
+  }
 
   // Horizontal and vertical extent of net i (1..ntmax): a block pin at the block's position
   // plus its parent's plus the offset of its orientation (half its size with pin_at_center),
@@ -42,6 +47,16 @@ class NetBoxes {
   // Ids of the nets of block k's net list (1..n), in list order, those outside 1..ntmax left out.
   const int* BlockNetsBegin(int k) const { return block_nets_.data() + block_net_first_[k]; }
   const int* BlockNetsEnd(int k) const { return block_nets_.data() + block_net_first_[k + 1]; }
+  // Whether every entry of block k's net list is a net of the table (neta[its id]), so that
+  // BlockNets gives the whole list.
+  bool ListsTableNets(int k) const { return block_list_whole_[k] != 0; }
+
+  // The pins of net i are PinsBegin(i) .. PinsEnd(i) - 1, in the order of its pin list: pin k
+  // is PinOf(k), and PinBlock(k) its block for a block pin (null for a pin at its own position).
+  int PinsBegin(int i) const { return pin_first_[i]; }
+  int PinsEnd(int i) const { return pin_first_[i + 1]; }
+  PIN* PinOf(int k) const { return pin_ptr_[k]; }
+  const BLOCK* PinBlock(int k) const { return pin_place_[k] >= 0 ? blocks_[pin_place_[k]] : nullptr; }
 
  private:
   // What a block's pins are measured from, as last seen by Refresh.
@@ -71,10 +86,11 @@ class NetBoxes {
   std::vector<int> pin_first_;
   std::vector<int> pin_place_;
   std::vector<double> pin_off_;
-  std::vector<const PIN*> pin_ptr_;
+  std::vector<PIN*> pin_ptr_;
   std::vector<double> weight_;  // net weights (constant while attached)
   std::vector<int> block_net_first_;
   std::vector<int> block_nets_;
+  std::vector<char> block_list_whole_;
 
   // The stored extents. Invariant: after Refresh, for every net, has_pins_, ex_ and ey_ are
   // what Extent(i, kNone) gives with the blocks and pins as they stand. Each block or other
@@ -96,5 +112,13 @@ class NetBoxes {
   std::vector<char> dirty_;
   std::vector<int> dirty_list_;
 };
+
+// The table of the optimisers' moves: the selection attaches it on its first move after
+// InitMoveWorkAreas, ReleaseMoveWorkAreas and InitMoveWorkAreas forget it, and the search reads
+// it while it is attached to the circuit it works on.
+NetBoxes& MoveNetBoxes();
+// The table of the moves when it is attached to the run's nets (neta, ntmax) and to the blocks
+// `blocks` (blocks[0] the design record), otherwise null.
+const NetBoxes* MoveNetBoxesFor(BLOCK** blocks);
 
 #endif

@@ -18,18 +18,14 @@ const int kUpperI = 2147483647;
 
 inline double Max(double a, double b) { return a > b ? a : b; }
 
-// The nets' pin table and their extents between selections; the table is built on the first
-// selection after InitMoveWorkAreas and forgotten by ReleaseMoveWorkAreas.
-NetBoxes net_boxes;
-
 bool IsUpperSentinel(const InsPtCands* ip, int i) {
   return ip->optacost[i] == kUpper && ip->optntlen[i] == kUpper && ip->optcellvia[i] == kUpperI;
 }
 
 // Puts the nets of every block of a modified-block chain on the net chain, each net once.
-void PushChainNets(const int* chain) {
+void PushChainNets(const NetBoxes& boxes, const int* chain) {
   for (int k = chain[0]; k != -1; k = chain[k]) {
-    for (const int* id = net_boxes.BlockNetsBegin(k); id != net_boxes.BlockNetsEnd(k); ++id) {
+    for (const int* id = boxes.BlockNetsBegin(k); id != boxes.BlockNetsEnd(k); ++id) {
       if (ntmodfl[*id] != 0) continue;
       ntmodfl[*id] = ntmodfl[0];
       ntmodfl[0] = *id;
@@ -113,6 +109,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   BLOCK* mb = blka[mv];
   const bool wire = p->opt_wire != 0;
   const bool nets = wire && blka[0]->p_inet != nullptr && neta != nullptr;
+  NetBoxes& boxes = MoveNetBoxes();
 
   // Lengths are measured from lower-left corners of the packing without the moving block.
   SetCellPos(mxdsth, mxdstv, 0, blka, pada, q, L, p_normp);
@@ -120,14 +117,14 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   // Current length of every net.
   double Lh = 0.0, Lv = 0.0;
   if (nets) {
-    net_boxes.Attach(neta, ntmax, blka, blka[0]->blk_no);
-    net_boxes.Refresh(p->pin_at_center);
+    boxes.Attach(neta, ntmax, blka, blka[0]->blk_no);
+    boxes.Refresh(p->pin_at_center);
     for (int i = 1; i <= ntmax; ++i) {
       ntmodfl[i] = 0;
       ntlna_h[i] = ntlna_v[i] = 0.0;
-      if (!net_boxes.HasPins(i)) continue;
-      ntlna_h[i] = Fnetlen(net_boxes.ExtentX(i), net_boxes.Weight(i), p);
-      ntlna_v[i] = Fnetlen(net_boxes.ExtentY(i), net_boxes.Weight(i), p);
+      if (!boxes.HasPins(i)) continue;
+      ntlna_h[i] = Fnetlen(boxes.ExtentX(i), boxes.Weight(i), p);
+      ntlna_v[i] = Fnetlen(boxes.ExtentY(i), boxes.Weight(i), p);
       Lh += ntlna_h[i];
       Lv += ntlna_v[i];
     }
@@ -150,8 +147,8 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
     double hv, hh;
     Repack(blka, q, L, mc, ida, idb, tier, p->dltmin, &hv, &hh);
     if (nets) {
-      PushChainNets(ndmodfl_v);
-      PushChainNets(ndmodfl_h);
+      PushChainNets(boxes, ndmodfl_v);
+      PushChainNets(boxes, ndmodfl_h);
     }
     double gh, gv;
     PlaceChains(blka, q, L, mc, &gh, &gv);
@@ -161,9 +158,9 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
       const NetBoxes::Override mp = MovingPinsFor(mc, mb, d);
       for (int k = ntmodfl[0]; k != -1;) {
         double ex, ey;
-        net_boxes.Extent(k, mp, p->pin_at_center, &ex, &ey);
-        lh += Fnetlen(ex, net_boxes.Weight(k), p) - ntlna_h[k];
-        lv += Fnetlen(ey, net_boxes.Weight(k), p) - ntlna_v[k];
+        boxes.Extent(k, mp, p->pin_at_center, &ex, &ey);
+        lh += Fnetlen(ex, boxes.Weight(k), p) - ntlna_h[k];
+        lv += Fnetlen(ey, boxes.Weight(k), p) - ntlna_v[k];
         const int nx = ntmodfl[k];
         ntmodfl[k] = 0;
         k = nx;
@@ -208,6 +205,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   const int mv = mc->id;
   BLOCK* mb = blka[mv];
   if (IsUpperSentinel(ip, 1)) return kUpper;
+  NetBoxes& boxes = MoveNetBoxes();
 
   CalCoords(blka, q, mv, L, p_btree, p_rtree, vpred, hpred, &mxdstv, &mxdsth);
   SetCellPos(mxdsth, mxdstv, 0, blka, pada, q, L, p_normp);
@@ -229,13 +227,13 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
 
   double lh = 0.0, lv = 0.0;
   if (neta != nullptr) {
-    net_boxes.Attach(neta, ntmax, blka, blka[0]->blk_no);
+    boxes.Attach(neta, ntmax, blka, blka[0]->blk_no);
     const NetBoxes::Override mp = MovingPinsFor(mc, mb, d);
     for (int i = 1; i <= ntmax; ++i) {
       double ex, ey;
-      if (!net_boxes.Extent(i, mp, p->pin_at_center, &ex, &ey)) continue;
-      lh += Fnetlen(ex, net_boxes.Weight(i), p);
-      lv += Fnetlen(ey, net_boxes.Weight(i), p);
+      if (!boxes.Extent(i, mp, p->pin_at_center, &ex, &ey)) continue;
+      lh += Fnetlen(ex, boxes.Weight(i), p);
+      lv += Fnetlen(ey, boxes.Weight(i), p);
     }
   }
   RestoreChains(blka, q, L, mv);
@@ -395,7 +393,7 @@ OptSolution* NewOptSolution() {
 }
 
 int InitMoveWorkAreas(OptSolution** pp_optsol, InsPtCands** pp_ipcands) {
-  net_boxes.Clear();
+  MoveNetBoxes().Clear();
   *pp_optsol = NewOptSolution();
   if (*pp_optsol == nullptr) return 0;
   *pp_ipcands = NewInsPtCands();
@@ -408,7 +406,7 @@ int InitMoveWorkAreas(OptSolution** pp_optsol, InsPtCands** pp_ipcands) {
 }
 
 void ReleaseMoveWorkAreas(OptSolution* p_optsol, InsPtCands* p_ipcands) {
-  net_boxes.Clear();
+  MoveNetBoxes().Clear();
   free(p_optsol);
   free(p_ipcands);
 }

@@ -66,7 +66,8 @@ int RestoreOptG(BLOCK** blka, PIN** pada, DualSeq* p_dualseq, DualSeq* p_optdseq
 // failure (the caller ends the run with status 1).
 OptSolution* NewOptSolution();
 // Both records of the driver's start-up, the snapshot first: 1 on success; on failure prints
-// the line, frees what it got and returns 0 (the caller ends the run with status 1).
+// the line, frees what it got and returns 0 (the caller ends the run with status 1). Both it
+// and ReleaseMoveWorkAreas forget the moves' net table (MoveNetBoxes).
 int InitMoveWorkAreas(OptSolution** pp_optsol, InsPtCands** pp_ipcands);
 // Frees both records (either may be null) at the end of the run.
 void ReleaseMoveWorkAreas(OptSolution* p_optsol, InsPtCands* p_ipcands);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "floorplan/netbox.h"
+
 namespace {
 
 // One wire-function axis as arrays of the NetRel record.
@@ -110,6 +112,26 @@ Cursor CursorOf(const NetRel* r, int flag, bool from_end) {
 
 namespace {
 
+// The box of one net's pins other than block mvcel's. Each block pin is first put at its
+// block's position (its centre during the search) plus the design's, every block pin in the
+// older form, otherwise the pins of the blocks directly in the design.
+struct PinBox {
+  double xmin, xmax, ymin, ymax;
+  void Add(PIN* pin, const BLOCK* b, int mvcel, const BLOCK* design, bool old_form) {
+    if (b != nullptr) {
+      if (old_form || b->p_parent == design) {
+        pin->x = b->x + design->x;
+        pin->y = b->y + design->y;
+      }
+      if (b->id == mvcel) return;
+    }
+    if (pin->x < xmin) xmin = pin->x;
+    if (pin->x > xmax) xmax = pin->x;
+    if (pin->y < ymin) ymin = pin->y;
+    if (pin->y > ymax) ymax = pin->y;
+  }
+};
+
 int BuildPLfunc(int mvcel, double dsth, double dstv, BLOCK** blka, NetRel* p_nobj, bool old_form) {
   const BLOCK* mb = blka[mvcel];
   const double end = dsth + dstv;
@@ -119,38 +141,40 @@ int BuildPLfunc(int mvcel, double dsth, double dstv, BLOCK** blka, NetRel* p_nob
   StartAxis(ay, mb->y - mb->h / 2, end);
   BLOCK* design = blka[0];
   if (!old_form && design->p_inet == nullptr) return 0;
-  for (const NETLIST* nl = mb->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
-    const NET* net = nl->p_net;
-    if (net == nullptr) continue;
-    const double w = net->w;
-    double xmin = dsth, xmax = 0.0, ymin = dstv, ymax = 0.0;
-    for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
-      PIN* pin = pl->p_pin;
-      if (pin == nullptr) continue;
-      bool own = false;
-      if (pin->id == 0 && pin->p_blk != nullptr) {
-        const BLOCK* b = pin->p_blk;
-        if (old_form || b->p_parent == design) {
-          pin->x = b->x + design->x;
-          pin->y = b->y + design->y;
-        }
-        own = b->id == mvcel;
-      }
-      if (own) continue;
-      if (pin->x < xmin) xmin = pin->x;
-      if (pin->x > xmax) xmax = pin->x;
-      if (pin->y < ymin) ymin = pin->y;
-      if (pin->y > ymax) ymax = pin->y;
-    }
-    if (xmax > dsth) xmax = dsth;
-    if (ymax > dstv) ymax = dstv;
+  // Adds w times the distance to the box of one net.
+  auto add_net = [&](const PinBox& box, double w) {
+    const double xmax = box.xmax > dsth ? dsth : box.xmax;
+    const double ymax = box.ymax > dstv ? dstv : box.ymax;
     if (old_form) {
-      AddRange(ax, xmin, xmax, w, true);
-      AddRange(ay, ymin, ymax, w, true);
-    } else if (xmin <= xmax) {
-      AddRange(ax, xmin, xmax, w, false);
+      AddRange(ax, box.xmin, xmax, w, true);
+      AddRange(ay, box.ymin, ymax, w, true);
+    } else if (box.xmin <= xmax) {
+      AddRange(ax, box.xmin, xmax, w, false);
       // An empty y box would put the upper breakpoint before the lower one.
-      if (ymin <= ymax) AddRange(ay, ymin, ymax, w, false);
+      if (box.ymin <= ymax) AddRange(ay, box.ymin, ymax, w, false);
+    }
+  };
+  // The selection's pin table, where it holds this circuit and the block's whole net list,
+  // saves walking the lists.
+  const NetBoxes* table = old_form ? nullptr : MoveNetBoxesFor(blka);
+  if (table != nullptr && table->ListsTableNets(mvcel)) {
+    for (const int* id = table->BlockNetsBegin(mvcel); id != table->BlockNetsEnd(mvcel); ++id) {
+      PinBox box{dsth, 0.0, dstv, 0.0};
+      for (int k = table->PinsBegin(*id); k < table->PinsEnd(*id); ++k)
+        box.Add(table->PinOf(k), table->PinBlock(k), mvcel, design, false);
+      add_net(box, table->Weight(*id));
+    }
+  } else {
+    for (const NETLIST* nl = mb->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
+      const NET* net = nl->p_net;
+      if (net == nullptr) continue;
+      PinBox box{dsth, 0.0, dstv, 0.0};
+      for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
+        PIN* pin = pl->p_pin;
+        if (pin == nullptr) continue;
+        box.Add(pin, pin->id == 0 ? pin->p_blk : nullptr, mvcel, design, old_form);
+      }
+      add_net(box, net->w);
     }
   }
   FinishAxis(ax);

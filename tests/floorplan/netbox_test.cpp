@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "common/tier_design.h"
+#include "floorplan/move_fixture.h"
 #include "floorplan/objective.h"
+#include "floorplan/wirefunc.h"
 
 namespace {
 
@@ -180,6 +182,74 @@ TEST(NetBoxes, BlockNetsFollowTheNetLists) {
     for (const NETLIST* nl = blka[k]->p_enet_list; nl != nullptr; nl = nl->p_nxt)
       if (nl->p_net != nullptr) want.push_back(nl->p_net->id);
     EXPECT_EQ(std::vector<int>(boxes.BlockNetsBegin(k), boxes.BlockNetsEnd(k)), want) << "block " << k;
+  }
+}
+
+// Every pin's position, net by net.
+std::vector<double> PinPositions(const fptest::TierDesign& d) {
+  std::vector<double> at;
+  for (const NET* net : d.nets)
+    for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
+      at.push_back(pl->p_pin->x);
+      at.push_back(pl->p_pin->y);
+    }
+  return at;
+}
+
+// The search builds the moving block's wire functions from the moves' table where the table
+// holds the circuit and the block's whole net list, from the lists otherwise: the functions are
+// the same bit for bit, and so are the places where the pins are left. One world has a net
+// missing from the net array, so the blocks on it take the lists.
+TEST(NetBoxes, WireFunctionsFromTheTableAreThoseOfTheLists) {
+  static NetRel from_lists, from_table;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    movetest::WorldSpec spec;
+    spec.seed = seed;
+    spec.n = 14;
+    spec.pads = 6;
+    spec.nets = 30;
+    spec.repeats = true;
+    movetest::MoveWorld w(spec);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> pos(0.0, 60.0);
+    for (int i = 1; i <= w.n; ++i) {
+      blka[i]->x = pos(rng);
+      blka[i]->y = pos(rng);
+    }
+    for (size_t k = 1; k < w.d.pads.size(); ++k) {
+      w.d.pads[k]->x = pos(rng);
+      w.d.pads[k]->y = pos(rng);
+    }
+    if (seed == 4) neta[5] = nullptr;
+    int table_blocks = 0;
+    // Block pins start every build at one mark, so those a build writes show.
+    auto mark_block_pins = [&w] {
+      for (const NET* net : w.d.nets)
+        for (PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt)
+          if (pl->p_pin->id == 0) pl->p_pin->x = pl->p_pin->y = -7.0;
+    };
+    for (int m = 1; m <= w.n; ++m) {
+      MoveNetBoxes().Clear();
+      mark_block_pins();
+      std::memset(&from_lists, 0, sizeof from_lists);
+      SetPLfunc(m, 50.0, 40.0, blka, pada, &from_lists, &w.prm);
+      const std::vector<double> pins_lists = PinPositions(w.d);
+
+      MoveNetBoxes().Attach(neta, ntmax, blka, w.n);
+      ASSERT_NE(MoveNetBoxesFor(blka), nullptr);
+      if (MoveNetBoxes().ListsTableNets(m)) ++table_blocks;
+      mark_block_pins();
+      std::memset(&from_table, 0, sizeof from_table);
+      SetPLfunc(m, 50.0, 40.0, blka, pada, &from_table, &w.prm);
+      EXPECT_EQ(std::memcmp(&from_lists, &from_table, sizeof from_table), 0) << "seed " << seed << " block " << m;
+      EXPECT_EQ(PinPositions(w.d), pins_lists) << "seed " << seed << " block " << m;
+    }
+    if (seed == 4) {
+      EXPECT_GT(table_blocks, 0);
+      EXPECT_LT(table_blocks, w.n);
+    } else {
+      EXPECT_EQ(table_blocks, w.n);
+    }
   }
 }
 
