@@ -9,7 +9,6 @@
 #include "fault/records.h"
 #include "fault/repair_graph.h"
 #include "platform/graph/graph.h"
-#include "via/signalvia.h"
 
 namespace {
 
@@ -33,62 +32,68 @@ long long RepairShiftCost(long long cost_base, int degree, long long limit) {
 RepairRouter::RepairRouter(int F, int S, std::vector<tagEDGEVEK>& edges, RepairRouteRule rule)
     : F_(F), S_(S), edges_(edges), rule_(rule),
       nodedegree_(static_cast<std::size_t>(2 * F + 2 * S), 0),
-      paths_(static_cast<std::size_t>(F), std::vector<std::vector<int>>(static_cast<std::size_t>(S))) {
+      paths_(static_cast<std::size_t>(F), std::vector<std::vector<int>>(static_cast<std::size_t>(S))),
+      split_edge_(static_cast<std::size_t>(F), -1) {
+  const int nodenum = 2 * F + 2 * S;
   for (tagEDGEVEK& e : edges_) e.haveflow = 0;
+  for (int v = 0; v <= nodenum; ++v) net_.add_node();
+  cost_limit_ = MIN_COST_FLOW_COST_LIMIT(net_.number_of_nodes());
+  in_first_.assign(static_cast<std::size_t>(nodenum) + 1, 0);
+  for (std::size_t n = 0; n < edges_.size(); ++n) {
+    const tagEDGEVEK& d = edges_[n];
+    net_.set_capacity(net_.add_arc(d.source + 1, d.end + 1), 1);
+    ++in_first_[static_cast<std::size_t>(d.end) + 1];
+    if (d.source < F && d.end == F + S + d.source && split_edge_[static_cast<std::size_t>(d.source)] < 0)
+      split_edge_[static_cast<std::size_t>(d.source)] = static_cast<int>(n);
+  }
+  for (int k = 0; k < S; ++k) net_.set_capacity(net_.add_arc(2 * F + S + k + 1, 0), 1);
+  for (int v = 0; v < nodenum; ++v) in_first_[static_cast<std::size_t>(v) + 1] += in_first_[static_cast<std::size_t>(v)];
+  in_edges_.resize(edges_.size());
+  std::vector<int> fill(in_first_.begin(), in_first_.end() - 1);
+  for (std::size_t n = 0; n < edges_.size(); ++n)
+    in_edges_[static_cast<std::size_t>(fill[static_cast<std::size_t>(edges_[n].end)]++)] = static_cast<int>(n);
+  SetAllCosts();
 }
 
-void RepairRouter::Use(int e) {
+long long RepairRouter::InNodeCost(int v) const {
+  return RepairShiftCost(rule_.cost_base, nodedegree_[static_cast<std::size_t>(v)], cost_limit_);
+}
+
+void RepairRouter::SetAllCosts() {
+  std::vector<long long> in_cost(static_cast<std::size_t>(F_ + S_));
+  for (int v = 0; v < F_ + S_; ++v) in_cost[static_cast<std::size_t>(v)] = InNodeCost(v);
+  for (std::size_t n = 0; n < edges_.size(); ++n) {
+    const tagEDGEVEK& d = edges_[n];
+    const long long c = d.haveflow ? 0 : d.end < F_ + S_ ? in_cost[static_cast<std::size_t>(d.end)] : 1;
+    net_.set_cost(static_cast<int>(n), c);
+  }
+}
+
+void RepairRouter::Use(int e, bool follow_costs) {
   tagEDGEVEK& d = edges_[static_cast<std::size_t>(e)];
   if (d.haveflow) return;
-  if (d.end < F_ + S_) ++nodedegree_[static_cast<std::size_t>(d.end)];
   d.haveflow = 1;
+  if (d.end < F_ + S_) ++nodedegree_[static_cast<std::size_t>(d.end)];
+  if (!follow_costs) return;
+  net_.set_cost(e, 0);
+  if (d.end >= F_ + S_) return;
+  const long long c = InNodeCost(d.end);
+  for (int n = in_first_[static_cast<std::size_t>(d.end)]; n < in_first_[static_cast<std::size_t>(d.end) + 1]; ++n) {
+    const int f = in_edges_[static_cast<std::size_t>(n)];
+    if (!edges_[static_cast<std::size_t>(f)].haveflow) net_.set_cost(f, c);
+  }
 }
 
 void RepairRouter::Route(int i) {
   const int F = F_, S = S_, nodenum = 2 * F + 2 * S;
-  GRAPH<leda_pnode, leda_pedge> G;
-  leda_pnode sink_inf;
-  sink_inf.utype = SINKND;
-  const node sink = G.new_node(sink_inf);
-  std::vector<node> nodes(static_cast<std::size_t>(nodenum));
-  for (int v = 0; v < nodenum; ++v) {
-    leda_pnode inf;
-    inf.utype = v == i ? SOURCEND : v < F + S ? VIAND : GRIDND;
-    inf.id = v;
-    nodes[static_cast<std::size_t>(v)] = G.new_node(inf);
+  if (raised_ != i) {
+    if (raised_ >= 0 && split_edge_[static_cast<std::size_t>(raised_)] >= 0)
+      net_.set_capacity(split_edge_[static_cast<std::size_t>(raised_)], 1);
+    if (split_edge_[static_cast<std::size_t>(i)] >= 0)
+      net_.set_capacity(split_edge_[static_cast<std::size_t>(i)], rule_.split_capacity);
+    raised_ = i;
   }
-  for (const tagEDGEVEK& e : edges_) {
-    leda_pedge inf;
-    inf.sp = nodes[static_cast<std::size_t>(e.source)];
-    inf.ep = nodes[static_cast<std::size_t>(e.end)];
-    G.new_edge(inf.sp, inf.ep, inf);
-  }
-  for (int k = 0; k < S; ++k) {
-    leda_pedge inf;
-    inf.sp = nodes[static_cast<std::size_t>(2 * F + S + k)];
-    inf.ep = sink;
-    G.new_edge(inf.sp, inf.ep, inf);
-  }
-
-  edge_array<int> cap(G, 1), flow(G, 0), eid(G, -1);
-  edge_array<long long> cost(G);
-  const long long limit = MIN_COST_FLOW_COST_LIMIT(G.number_of_nodes());
-  {
-    std::size_t n = 0;
-    edge e;
-    forall_edges(e, G) {
-      if (n < edges_.size()) {
-        const tagEDGEVEK& d = edges_[n];
-        eid[e] = static_cast<int>(n);
-        if (d.haveflow) cost[e] = 0;
-        else if (d.end < F + S) cost[e] = RepairShiftCost(rule_.cost_base, nodedegree_[static_cast<std::size_t>(d.end)], limit);
-        else cost[e] = 1;
-        if (d.source == i && d.end == F + S + i) cap[e] = rule_.split_capacity;
-      }
-      ++n;
-    }
-  }
-  MIN_COST_MAX_FLOW(G, nodes[static_cast<std::size_t>(i)], sink, cap, cost, flow);
+  net_.solve(i + 1, 0);
 
   // Walk back from every spare along the edges with flow; every node but in-node i passes at
   // most one unit, so the walk ends at in-node i within nodenum steps.
@@ -96,22 +101,21 @@ void RepairRouter::Route(int i) {
     std::vector<int> path;
     int v = 2 * F + S + k;
     while (v != i && static_cast<int>(path.size()) < nodenum) {
-      edge in_flow = nullptr, e;
-      forall_in_edges(e, nodes[static_cast<std::size_t>(v)]) {
-        if (flow[e] > 0 && eid[e] >= 0) {
-          in_flow = e;
+      int in_flow = -1;
+      for (int n = in_first_[static_cast<std::size_t>(v)]; n < in_first_[static_cast<std::size_t>(v) + 1]; ++n) {
+        if (net_.flow(in_edges_[static_cast<std::size_t>(n)]) > 0) {
+          in_flow = in_edges_[static_cast<std::size_t>(n)];
           break;
         }
       }
-      if (in_flow == nullptr) break;
-      path.push_back(eid[in_flow]);
-      v = edges_[static_cast<std::size_t>(eid[in_flow])].source;
+      if (in_flow < 0) break;
+      path.push_back(in_flow);
+      v = edges_[static_cast<std::size_t>(in_flow)].source;
     }
     if (v != i) continue;  // spare k not reached
-    for (int id : path) Use(id);
+    for (int id : path) Use(id, true);
     paths_[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = path;
   }
-  G.clear();
 }
 
 void RepairRouter::RipUp(int i) {
@@ -121,8 +125,9 @@ void RepairRouter::RipUp(int i) {
   for (int p = 0; p < F_; ++p) {
     if (p == i) continue;
     for (const std::vector<int>& path : paths_[static_cast<std::size_t>(p)])
-      for (int e : path) Use(e);
+      for (int e : path) Use(e, false);
   }
+  SetAllCosts();
 }
 
 int RepairRouter::MaxDegree() const {

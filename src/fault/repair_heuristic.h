@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fault/tables.h"
+#include "platform/graph/flow_network.h"
 
 // [i][k]: the path from FTSV i to spare k as split-graph edge ids, from the spare back to the
 // FTSV: spare k's split edge, the shift edge into spare k, ..., FTSV i's own split edge; empty
@@ -28,17 +29,24 @@ struct RepairRouteRule {
 long long RepairShiftCost(long long cost_base, int degree, long long limit);
 
 // The routing state of one repair graph: the used marks (haveflow of the split graph's edges),
-// the in-degree of every in-node (distinct used edges ending there) and the current paths.
+// the in-degree of every in-node (distinct used edges ending there), the current paths, and
+// the flow network that every routing solves, built once: the sink, then one node per
+// split-graph node; the split graph's edges in id order, then every spare's out-node to the
+// sink. Capacities are 1, but the routed FTSV's split edge has the rule's split capacity; an
+// edge's cost is 0 once used, else cost_base^(in-degree of its end) into an in-node and 1 into an
+// out-node; the sink edges cost 0. The costs follow every change of the marks and degrees.
 class RepairRouter {
  public:
   // edges: the split graph of F FTSVs and S spares (ids = positions); its haveflow marks are
-  // the router's "used" marks and are cleared here.
+  // the router's "used" marks and are cleared here. The graph's edges must not change while
+  // the router lives.
   RepairRouter(int F, int S, std::vector<tagEDGEVEK>& edges, RepairRouteRule rule);
+  RepairRouter(const RepairRouter&) = delete;
+  RepairRouter& operator=(const RepairRouter&) = delete;
 
-  // Routes FTSV i on the current marks and degrees: builds the flow network (sink, then one node
-  // per split-graph node; the split graph's edges in id order, then every spare out-node to the
-  // sink), runs the min-cost maximum flow from in-node i to the sink, and walks back from every
-  // spare's out-node along positive flow, marking the edges and counting the in-degrees.
+  // Routes FTSV i on the current marks and degrees: the min-cost maximum flow from in-node i to
+  // the sink, then a walk back from every spare's out-node along positive flow (into every node
+  // the first in-edge in id order with flow), marking the edges and counting the in-degrees.
   void Route(int i);
   // Clears every mark and degree and FTSV i's paths, then restores marks and degrees from the
   // other FTSVs' paths (ascending FTSV, spare, list order).
@@ -51,13 +59,23 @@ class RepairRouter {
   int stsv_num() const { return S_; }
 
  private:
-  void Use(int e);
+  // Marks edge e used and counts it at its end; with follow_costs the network's costs of e and
+  // of the unused edges into its end follow at once (else SetAllCosts must run afterwards).
+  void Use(int e, bool follow_costs);
+  void SetAllCosts();
+  long long InNodeCost(int v) const;
 
   int F_, S_;
   std::vector<tagEDGEVEK>& edges_;
   RepairRouteRule rule_;
   std::vector<int> nodedegree_;
   RepairPaths paths_;
+  MinCostFlowNetwork net_;     // node v+1 = split-graph node v, node 0 = the sink
+  long long cost_limit_;       // the largest cost the network takes
+  std::vector<int> in_first_;  // the edges into split-graph node v: in_edges_[in_first_[v] ..
+  std::vector<int> in_edges_;  //   in_first_[v+1]), ascending ids
+  std::vector<int> split_edge_;  // FTSV i's split edge (i -> F+S+i), -1 when missing
+  int raised_ = -1;              // the FTSV whose split edge has the split capacity now
 };
 
 struct RepairHeuristicResult {
