@@ -2,7 +2,9 @@
 // written paths on random graphs against the exact solver, and the records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -200,6 +202,128 @@ TEST(RepairHeuristic, RouterRipUpRestoresTheOthers) {
   for (int e : {1, 4, 5}) EXPECT_EQ(edgeData[e].haveflow, 0) << e;
   EXPECT_EQ(router.MaxDegree(), 1);
   FreeRepairGraphMatrices();
+}
+
+// The router as a routing was first written: a new graph per routing (the sink, then one node
+// per split-graph node; the split graph's edges in id order, then every spare's out-node to the
+// sink), costs and capacities filled in, MIN_COST_MAX_FLOW run on it and the flow walked back
+// along every node's first in-edge with flow. The kept router must give the same paths, marks
+// and degrees after every routing and every rip-up.
+class FreshRouter {
+ public:
+  FreshRouter(int F, int S, const std::vector<tagEDGEVEK>& edges, RepairRouteRule rule)
+      : F_(F), S_(S), edges_(edges), rule_(rule), degree_(static_cast<std::size_t>(F + S), 0),
+        paths_(static_cast<std::size_t>(F), std::vector<std::vector<int>>(static_cast<std::size_t>(S))) {
+    for (tagEDGEVEK& e : edges_) e.haveflow = 0;
+  }
+  void Route(int i) {
+    const int nodenum = 2 * F_ + 2 * S_;
+    GRAPH<int, int> G;
+    const node sink = G.new_node(-1);
+    std::vector<node> nodes;
+    for (int v = 0; v < nodenum; ++v) nodes.push_back(G.new_node(v));
+    std::vector<edge> arcs;
+    for (const tagEDGEVEK& e : edges_)
+      arcs.push_back(G.new_edge(nodes[static_cast<std::size_t>(e.source)], nodes[static_cast<std::size_t>(e.end)]));
+    for (int k = 0; k < S_; ++k) G.new_edge(nodes[static_cast<std::size_t>(2 * F_ + S_ + k)], sink);
+    edge_array<int> cap(G, 1), flow(G, 0);
+    edge_array<long long> cost(G, 0);
+    const long long limit = MIN_COST_FLOW_COST_LIMIT(G.number_of_nodes());
+    for (std::size_t n = 0; n < edges_.size(); ++n) {
+      const tagEDGEVEK& d = edges_[n];
+      cost[arcs[n]] = d.haveflow ? 0
+                      : d.end < F_ + S_ ? RepairShiftCost(rule_.cost_base, degree_[static_cast<std::size_t>(d.end)], limit)
+                                        : 1;
+      if (d.source == i && d.end == F_ + S_ + i) cap[arcs[n]] = rule_.split_capacity;
+    }
+    MIN_COST_MAX_FLOW(G, nodes[static_cast<std::size_t>(i)], sink, cap, cost, flow);
+    for (int k = 0; k < S_; ++k) {
+      std::vector<int> path;
+      int v = 2 * F_ + S_ + k;
+      while (v != i && static_cast<int>(path.size()) < nodenum) {
+        int in = -1;
+        for (std::size_t n = 0; n < edges_.size() && in < 0; ++n)
+          if (edges_[n].end == v && flow[arcs[n]] > 0) in = static_cast<int>(n);
+        if (in < 0) break;
+        path.push_back(in);
+        v = edges_[static_cast<std::size_t>(in)].source;
+      }
+      if (v != i) continue;
+      for (int id : path) Use(id);
+      paths_[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = path;
+    }
+  }
+  void RipUp(int i) {
+    for (tagEDGEVEK& e : edges_) e.haveflow = 0;
+    std::fill(degree_.begin(), degree_.end(), 0);
+    for (std::vector<int>& p : paths_[static_cast<std::size_t>(i)]) p.clear();
+    for (int p = 0; p < F_; ++p)
+      for (const std::vector<int>& path : paths_[static_cast<std::size_t>(p)])
+        for (int e : path) Use(e);
+  }
+  int MaxDegree() const { return *std::max_element(degree_.begin(), degree_.end()); }
+  const RepairPaths& paths() const { return paths_; }
+  std::vector<int> Marks() const {
+    std::vector<int> m;
+    for (const tagEDGEVEK& e : edges_) m.push_back(e.haveflow);
+    return m;
+  }
+
+ private:
+  void Use(int e) {
+    tagEDGEVEK& d = edges_[static_cast<std::size_t>(e)];
+    if (d.haveflow) return;
+    if (d.end < F_ + S_) ++degree_[static_cast<std::size_t>(d.end)];
+    d.haveflow = 1;
+  }
+  int F_, S_;
+  std::vector<tagEDGEVEK> edges_;
+  RepairRouteRule rule_;
+  std::vector<int> degree_;
+  RepairPaths paths_;
+};
+
+// Random graphs of 1..30 FTSVs and 0..5 spares at densities 3..100 %, with the solver's rule
+// and the variants' rules (split capacity 1, 2 or S; cost base 10, 5 or 1): the initial
+// routing in ascending order, then thirty random rip-ups, compared after every step.
+TEST(RepairHeuristic, KeptRouterEqualsAFreshGraphPerRouting) {
+  unsigned state = 31337;
+  std::mt19937 rng(99);
+  int routed = 0;
+  for (int n = 0; n < 90; ++n) {
+    const int F = 1 + static_cast<int>(rng() % 30), S = static_cast<int>(rng() % 6);
+    const Graph g = faulttest::RandomGraph(state, F, S, 3 + static_cast<int>(rng() % 98));
+    const RepairRouteRule rule{n % 3 == 0 ? S : 1 + n % 2, n % 4 == 0 ? 1 : n % 4 == 1 ? 5 : 10};
+    ResetRunState();
+    RunDir run;
+    ASSERT_TRUE(run.Load(g));
+    FreshRouter fresh(F, S, edgeData, rule);
+    RepairRouter kept(F, S, edgeData, rule);
+    auto same = [&](const char* step, int i) {
+      std::vector<int> marks;
+      for (const tagEDGEVEK& e : edgeData) marks.push_back(e.haveflow);
+      ASSERT_EQ(kept.paths(), fresh.paths()) << step << " " << i << "\n" << faulttest::GraphText(g);
+      ASSERT_EQ(marks, fresh.Marks()) << step << " " << i;
+      ASSERT_EQ(kept.MaxDegree(), fresh.MaxDegree()) << step << " " << i;
+    };
+    for (int i = 0; i < F; ++i) {
+      kept.Route(i);
+      fresh.Route(i);
+      same("route", i);
+    }
+    for (int r = 0; r < 30; ++r) {
+      const int i = static_cast<int>(rng() % static_cast<unsigned>(F));
+      kept.RipUp(i);
+      fresh.RipUp(i);
+      same("rip-up", i);
+      kept.Route(i);
+      fresh.Route(i);
+      same("re-route", i);
+    }
+    routed += faulttest::ReachedPaths(kept.paths()) > 0;
+    FreeRepairGraphMatrices();
+  }
+  EXPECT_GT(routed, 60);
 }
 
 }  // namespace
