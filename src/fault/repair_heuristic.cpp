@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 
 #include "core/random.h"
 #include "fault/records.h"
@@ -136,9 +137,16 @@ int RepairRouter::MaxDegree() const {
   return m;
 }
 
-RepairHeuristicResult RunRepairHeuristic(RepairRouter& router, const std::vector<int>& order) {
+RepairHeuristicResult RunRepairHeuristic(RepairRouter& router, const std::vector<int>& order,
+                                         const std::function<void(const RepairHeuristicProgress&)>& progress) {
   RepairHeuristicResult r;
-  for (int i : order) router.Route(i);
+  RepairHeuristicProgress p;
+  p.ftsv_num = router.ftsv_num();
+  for (int i : order) {
+    router.Route(i);
+    ++p.routed;
+    if (progress) progress(p);
+  }
   r.degree = router.MaxDegree();
   r.paths = router.paths();
   const unsigned long F = static_cast<unsigned long>(router.ftsv_num());
@@ -156,8 +164,26 @@ RepairHeuristicResult RunRepairHeuristic(RepairRouter& router, const std::vector
     } else {
       ++countnum;
     }
+    p.degree = r.degree;
+    p.iterations = r.iterations;
+    if (progress) progress(p);
   }
   return r;
+}
+
+RepairHeuristicReporter::RepairHeuristicReporter(const RepairGraphHeader& header, double after_seconds)
+    : header_(header), after_(after_seconds), begin_(std::chrono::steady_clock::now()) {}
+
+void RepairHeuristicReporter::operator()(const RepairHeuristicProgress& p) {
+  if (printed_) return;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count();
+  if (seconds < after_) return;
+  printed_ = true;
+  const std::string where = p.degree < 0 ? FormatRecord("FTSV %d of %d routed", p.routed, p.ftsv_num)
+                                         : FormatRecord("Degree %d so far after %d rip-ups", p.degree, p.iterations);
+  printf("Heuristic: still solving group %d (FtsvNum %d, StvsNum %d, EdgeNum %d) after %.0f s: %s\n",
+         header_.group_id, header_.ftsv_num, header_.stsv_num, header_.edge_num, seconds, where.c_str());
+  fflush(stdout);
 }
 
 int RepairUsedSpares(const RepairPaths& paths, int S) {
@@ -185,10 +211,11 @@ int solve_heuristic_e2() {
     RepairGraphHeader h;
     if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
     const int F = h.ftsv_num, S = h.stsv_num;
+    RepairHeuristicReporter report(h, kRepairHeuristicReportAfterSeconds);
     RepairRouter router(F, S, edgeData, RepairRouteRule{S, 10});
     std::vector<int> order(static_cast<std::size_t>(F));
     for (int i = 0; i < F; ++i) order[static_cast<std::size_t>(i)] = i;
-    const RepairHeuristicResult r = RunRepairHeuristic(router, order);
+    const RepairHeuristicResult r = RunRepairHeuristic(router, order, std::ref(report));
 
     StoreGroupResult(HeuristicUseStsv, h.group_id, RepairUsedSpares(r.paths, S));
     HoldRepairDataRecord(kHeuDataFile, FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",

@@ -9,9 +9,12 @@
 #ifndef FP_FAULT_REPAIR_HEURISTIC_H
 #define FP_FAULT_REPAIR_HEURISTIC_H
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "fault/repair_graph.h"
 #include "fault/tables.h"
 #include "platform/graph/flow_network.h"
 
@@ -84,10 +87,39 @@ struct RepairHeuristicResult {
   int iterations = 0;   // rip-up iterations made (draws taken)
 };
 
+// Where the search stands, after each routing.
+struct RepairHeuristicProgress {
+  int routed = 0;       // FTSVs of the initial order routed so far
+  int ftsv_num = 0;     // F
+  int degree = -1;      // the best Degree so far; -1 while the initial routing goes on
+  int iterations = 0;   // rip-up iterations made
+};
+
 // Routes the FTSVs in `order`, then rips up and re-routes FTSV genrand_int32() mod F (one draw
 // per iteration) until eleven iterations in a row bring no strict improvement. The search goes
 // on from the re-routed paths whether they improve or not; the result keeps the best ones.
-RepairHeuristicResult RunRepairHeuristic(RepairRouter& router, const std::vector<int>& order);
+// progress, when given, is called after every routing.
+RepairHeuristicResult RunRepairHeuristic(RepairRouter& router, const std::vector<int>& order,
+                                         const std::function<void(const RepairHeuristicProgress&)>& progress = {});
+
+// Seconds (wall clock) after which solve_heuristic_e2 says that it is still running.
+constexpr double kRepairHeuristicReportAfterSeconds = 5.0;
+
+// The progress report of solve_heuristic_e2: once the search has run after_seconds (wall
+// clock), one line on standard output, "Heuristic: still solving group G (FtsvNum F, StvsNum S,
+// EdgeNum E) after N s: " and "FTSV r of F routed" during the initial routing, else "Degree D so
+// far after I rip-ups"; never more than one line.
+class RepairHeuristicReporter {
+ public:
+  RepairHeuristicReporter(const RepairGraphHeader& header, double after_seconds);
+  void operator()(const RepairHeuristicProgress& p);
+
+ private:
+  RepairGraphHeader header_;
+  double after_;
+  std::chrono::steady_clock::time_point begin_;
+  bool printed_ = false;
+};
 
 // Spares that some path of `paths` reaches.
 int RepairUsedSpares(const RepairPaths& paths, int S);
@@ -103,6 +135,8 @@ std::string RepairHeuristicFlowText(int F, int S, const RepairPaths& paths);
 // "\n\n\n" plus "FtsvId:%d,SplitStsvId:%d,EdgeId:%d\n"
 // per edge of the best paths (i, k ascending, list order) to "data/Heu_Flow.txt". Returns the
 // Degree, or -1 when the graph cannot be read (nothing written, HeuristicUseStsv unchanged).
+// A solve still running after kRepairHeuristicReportAfterSeconds prints one progress line
+// (RepairHeuristicReporter).
 int solve_heuristic_e2();
 
 #endif

@@ -204,6 +204,35 @@ TEST(RepairHeuristic, RouterRipUpRestoresTheOthers) {
   FreeRepairGraphMatrices();
 }
 
+// The progress line: with no wait it comes after the first routing, once; during the rip-ups
+// it gives the best Degree so far. Without a wait the quick solves print nothing (HandMadeGraphs).
+TEST(RepairHeuristic, ProgressLineOnceAfterTheWait) {
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(faulttest::StarGraph()));
+  RepairGraphHeader h = run.header();
+  std::vector<int> order{0, 1, 2};
+  struct Case {
+    double after;
+    int routed_before;  // routings made before the report may print
+    std::string line;
+  };
+  const std::string head = "Heuristic: still solving group 7 (FtsvNum 3, StvsNum 1, EdgeNum 3) after 0 s: ";
+  for (const Case& c : {Case{0.0, 0, head + "FTSV 1 of 3 routed\n"},
+                        Case{0.0, 3, head + "Degree 3 so far after 1 rip-ups\n"}, Case{3600.0, 0, ""}}) {
+    RepairRouter router(3, 1, edgeData, RepairRouteRule{1, 10});
+    RepairHeuristicReporter report(h, c.after);
+    int calls = 0;
+    testing::internal::CaptureStdout();
+    const RepairHeuristicResult r = RunRepairHeuristic(router, order, [&](const RepairHeuristicProgress& p) {
+      if (++calls > c.routed_before) report(p);
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    EXPECT_EQ(calls, 3 + r.iterations);
+  }
+  FreeRepairGraphMatrices();
+}
+
 // The router as a routing was first written: a new graph per routing (the sink, then one node
 // per split-graph node; the split graph's edges in id order, then every spare's out-node to the
 // sink), costs and capacities filled in, MIN_COST_MAX_FLOW run on it and the flow walked back
