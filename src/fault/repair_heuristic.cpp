@@ -1,6 +1,7 @@
 #include "fault/repair_heuristic.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -197,11 +198,22 @@ int RepairUsedSpares(const RepairPaths& paths, int S) {
 }
 
 std::string RepairHeuristicFlowText(int F, int S, const RepairPaths& paths) {
+  // The lines of "FtsvId:%d,SplitStsvId:%d,EdgeId:%d\n", built without printf: a large graph
+  // has hundreds of thousands of them.
   std::string text = "\n\n\n";
+  char number[16];
+  auto append = [&text, &number](const char* label, int v) {
+    text += label;
+    text.append(number, std::to_chars(number, number + sizeof number, v).ptr);
+  };
   for (int i = 0; i < F; ++i)
     for (int k = 0; k < S; ++k)
-      for (int e : paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)])
-        text += FormatRecord("FtsvId:%d,SplitStsvId:%d,EdgeId:%d\n", i, 2 * F + S + k, e);
+      for (int e : paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]) {
+        append("FtsvId:", i);
+        append(",SplitStsvId:", 2 * F + S + k);
+        append(",EdgeId:", e);
+        text += '\n';
+      }
   return text;
 }
 
