@@ -18,10 +18,11 @@ and a time limit, and its outcome is one of:
   hang           beyond the time limit otherwise
   crash          ended by a signal
   sanitizer      an AddressSanitizer or UndefinedBehaviorSanitizer report
+  memory         more resident memory than the limit (--memory-limit): the run is stopped there
 
 It prints a table of counts per input class and outcome, then the reproducer of every case that is
 neither normal nor a clean error. The exit status is 1 when any case is a bad status 0, a hang, a
-crash or a sanitizer report.
+crash, a sanitizer report or beyond the memory limit.
 
   bench/robustness/fuzz.py                  # full run on build/floorplanner
   bench/robustness/fuzz.py --sanitize       # builds build-sanitize (-DFP_SANITIZE=ON) and runs on it
@@ -40,6 +41,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import types
 
@@ -52,8 +54,8 @@ import fpcheck  # noqa: E402
 import fuzzlib  # noqa: E402
 
 OUTCOMES = ["normal", "clean error", "unclear error", "long as asked", "bad status 0", "hang", "crash",
-            "sanitizer"]
-FAILING = {"bad status 0", "hang", "crash", "sanitizer"}
+            "sanitizer", "memory"]
+FAILING = {"bad status 0", "hang", "crash", "sanitizer", "memory"}
 CIRCUITS = ["n10", "n30", "ami33", "ami49"]
 # A short two-tier annealing: four temperatures of 0.3n - 1 moves.
 BASE_PRM = (b"* fuzz base run\naspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 2\n"
@@ -232,12 +234,14 @@ def names_fault(case, said):
     return any(w in line for w in case.names for line in said if not PRM_ECHO.match(line))
 
 
-def classify(case, status, timed_out, out, err, run_dir, checks):
+def classify(case, status, timed_out, out, err, run_dir, checks, peak_mb=0, limit_mb=0):
     text = out + "\n" + err
     hit = SANITIZER.search(text)
     if hit:
         at = text.find(hit.group(0))
         return "sanitizer", text[at:at + 200].split("\n")[0]
+    if limit_mb and peak_mb > limit_mb:
+        return "memory", "%d MB resident, more than %d MB" % (peak_mb, limit_mb)
     if timed_out:
         return ("long as asked" if case.long_ok else "hang"), "no end within the time limit"
     if status < 0:
@@ -252,7 +256,48 @@ def classify(case, status, timed_out, out, err, run_dir, checks):
     return "unclear error", "status %d, last line %r" % (status, last[:120])
 
 
-def run_case(binary, case, timeout, run_seed, checks):
+def peak_resident_mb(pid):
+    """The most resident memory the program has held so far (0 once it is gone). Its rusage would
+    count the harness's own pages from before the exec."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) // 1024
+    except (OSError, ValueError, IndexError):
+        pass
+    return 0
+
+
+def wait_watched(proc, timeout, limit_mb):
+    """Waits for the program (the shell execs it, so it is proc's process) to end, stopping it
+    beyond the time or memory limit: (status, timed out, peak resident MB seen every 0.1 s). The
+    status is negative for a signal, as Popen gives it."""
+    ended = {}
+
+    def reap():
+        ended["status"] = os.waitpid(proc.pid, 0)[1]
+
+    waiter = threading.Thread(target=reap)
+    waiter.start()
+    deadline = time.monotonic() + timeout
+    timed_out = over = False
+    peak = 0
+    while waiter.is_alive():
+        waiter.join(0.1)
+        if not waiter.is_alive():
+            break
+        peak = max(peak, peak_resident_mb(proc.pid))
+        over = bool(limit_mb) and peak > limit_mb
+        timed_out = time.monotonic() > deadline
+        if over or timed_out:
+            os.killpg(proc.pid, 9)
+            waiter.join()
+    proc.returncode = os.waitstatus_to_exitcode(ended["status"])
+    return proc.returncode, timed_out and not over, peak
+
+
+def run_case(binary, case, timeout, run_seed, checks, limit_mb=0):
     work = tempfile.mkdtemp(prefix="fpfuzz.")
     try:
         run_dir = os.path.join(work, "run")
@@ -271,19 +316,12 @@ def run_case(binary, case, timeout, run_seed, checks):
         start = time.monotonic()
         proc = subprocess.Popen(as_user(case) + ["/bin/sh", "-c", command(binary, case)], cwd=run_dir, env=env,
                                 stdin=subprocess.DEVNULL, start_new_session=True)
-        timed_out = False
-        try:
-            status = proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, 9)
-            proc.wait()
-            timed_out = True
-            status = None
-        # The shell execs the program, so the status is the program's (negative: its signal).
+        status, timed_out, peak = wait_watched(proc, timeout, limit_mb)
         out = read_text(os.path.join(work, "stdout"))
         err = read_text(os.path.join(work, "stderr"))
-        outcome, reason = classify(case, status if status is not None else 0, timed_out, out, err, run_dir, checks)
-        return case, outcome, reason, time.monotonic() - start
+        outcome, reason = classify(case, 0 if timed_out else status, timed_out, out, err, run_dir, checks, peak,
+                                   limit_mb)
+        return case, outcome, reason, time.monotonic() - start, peak
     finally:
         restore_writable(os.path.join(work, "run"), case)
         shutil.rmtree(work, ignore_errors=True)
@@ -334,7 +372,7 @@ def build_sanitized(jobs):
 
 def table(results, order):
     counts = collections.OrderedDict((c, collections.Counter()) for c in order)
-    for case, outcome, _, _ in results:
+    for case, outcome, _, _, _ in results:
         counts[case.cls][outcome] += 1
     total = collections.Counter()
     rows = ["| input class | " + " | ".join(OUTCOMES) + " | cases |",
@@ -358,6 +396,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1, help="seed of the mutations")
     ap.add_argument("--run-seed", type=int, default=1, help="FLOORPLANNER_SEED of every run")
     ap.add_argument("--timeout", type=float, help="seconds per run (default 10, 60 with --sanitize)")
+    ap.add_argument("--memory-limit", type=int, default=2048,
+                    help="resident MB per run beyond which it is stopped and reported (0: none)")
     ap.add_argument("-j", "--jobs", type=int, default=min(6, os.cpu_count() or 1))
     a = ap.parse_args()
 
@@ -400,11 +440,16 @@ def main():
 
     start = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-        results = list(pool.map(lambda c: run_case(binary, c, timeout, a.run_seed, checks[c.cls]), cases))
+        results = list(pool.map(lambda c: run_case(binary, c, timeout, a.run_seed, checks[c.cls], a.memory_limit),
+                                cases))
     wall = time.monotonic() - start
     text, total = table(results, [c for c in order if any(r[0].cls == c for r in results)])
-    print("Fuzz run of %s: %d cases, mutation seed %d, FLOORPLANNER_SEED %d, %.0f s per run at most, %.1f s"
-          % (os.path.relpath(binary, ROOT), len(results), a.seed, a.run_seed, timeout, wall))
+    print("Fuzz run of %s: %d cases, mutation seed %d, FLOORPLANNER_SEED %d, %.0f s and %s per run at most, %.1f s"
+          % (os.path.relpath(binary, ROOT), len(results), a.seed, a.run_seed, timeout,
+             "%d MB" % a.memory_limit if a.memory_limit else "any memory", wall))
+    if results:
+        top = max(results, key=lambda r: r[4])
+        print("The largest run held %d MB (%s)." % (top[4], top[0].id))
     print()
     print(text)
     reported = [r for r in results if r[1] not in ("normal", "clean error")]
@@ -412,7 +457,7 @@ def main():
         print()
         print("Cases that are neither normal nor a clean error (rerun one: %s --bin %s --only '^ID$' --keep DIR):"
               % (os.path.relpath(__file__, ROOT), os.path.relpath(binary, ROOT)))
-        for case, outcome, reason, _ in sorted(reported, key=lambda r: (OUTCOMES.index(r[1]), r[0].id)):
+        for case, outcome, reason, _, _ in sorted(reported, key=lambda r: (OUTCOMES.index(r[1]), r[0].id)):
             print("- %s [%s] %s" % (case.id, outcome, reason))
             if a.keep:
                 keep_case(a.keep, binary, case, a.run_seed)

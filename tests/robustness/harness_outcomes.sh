@@ -8,7 +8,8 @@ fuzz=$2
 standin=$3
 failed=0
 check() {  # outcome, expected harness status, expected word in the table's reproducer line[, case id]
-  out=$(FAKE_OUTCOME=$1 "$python" "$fuzz" --bin "$standin" --only "^${4:-run:args-1-x}\$" --timeout 2 -j 1 2>&1)
+  out=$(FAKE_OUTCOME=$1 "$python" "$fuzz" --bin "$standin" --only "^${4:-run:args-1-x}\$" --timeout 2 \
+        --memory-limit 200 -j 1 2>&1)
   status=$?
   if [ "$status" -ne "$2" ] || ! printf '%s\n' "$out" | grep -q "$3"; then
     echo "stand-in outcome $1: harness status $status (expected $2), output:"
@@ -16,17 +17,18 @@ check() {  # outcome, expected harness status, expected word in the table's repr
     failed=1
   fi
 }
-check normal 0 "| run | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |"
-check clean 0 "| run | 0 | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |"
+check normal 0 "| run | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |"
+check clean 0 "| run | 0 | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |"
 check hang 1 "\[hang\]"
 check crash 1 "\[crash\] signal 11"
 check sanitizer 1 "\[sanitizer\] ERROR: AddressSanitizer"
+check memory 1 "\[memory\] [0-9]* MB resident, more than 200 MB"
 check overlap 1 "\[bad status 0\] blocks 1 and 2 overlap on tier 0"
 check nan 1 "\[bad status 0\] n100_1.00.txt holds 'nan'"
 check wrapped 1 "\[bad status 0\] n100-fp/n100_layer_0.plt holds the wrapped number -2147483639"
 # A read-only output stops the program writing it (also when the harness runs as root), and a
 # normal end after one is bad output.
-check normal 0 "| read-only | 0 | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |" "read-only:n100_1.00.txt/empty/layers=1"
+check normal 0 "| read-only | 0 | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |" "read-only:n100_1.00.txt/empty/layers=1"
 check normal 1 "\[bad status 0\] via_rt.txt is read-only" "read-only:via_rt.txt/empty/layers=1"
-[ "$failed" -eq 0 ] && echo "10 passed, 0 failed"
+[ "$failed" -eq 0 ] && echo "11 passed, 0 failed"
 exit $failed

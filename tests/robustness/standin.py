@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A stand-in for the floorplanner that ends as FAKE_OUTCOME says, so that the fuzz harness can be
-shown to tell every outcome apart: normal, clean, hang, crash, sanitizer, overlap, nan, wrapped."""
+shown to tell every outcome apart: normal, clean, hang, crash, sanitizer, memory, overlap, nan, wrapped."""
 import os
 import signal
 import sys
@@ -14,6 +14,9 @@ if outcome == "crash":
 if outcome == "sanitizer":
     sys.stderr.write("==1==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x1\n")
     sys.exit(1)
+if outcome == "memory":
+    hog = bytearray(400 << 20)  # 400 MB, every page touched
+    time.sleep(3600)
 if outcome == "clean":
     print("n100.blocks: line 7: expected a block line")
     sys.exit(1)
