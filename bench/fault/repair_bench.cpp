@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     return system(cleanup.c_str()) != 0;
   }
   if (frontier > 0) {
-    printf("| S | density %% | largest F within 1 s | largest F within 10 s | F, edges, largest CPU s per step |\n");
+    printf("| S | density %% | largest F within 1 s | largest F within 10 s | F: file edges (mean of the graphs run), "
+           "largest CPU s |\n");
     printf("|---|---|---|---|---|\n");
     for (int S = min_s; S <= max_s; ++S) {
       int within1 = 0, within10 = 0;
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
         double worst = 0.0;
         bool proven = true;
         std::size_t edges_sum = 0;
-        for (int n = 0; n < graphs && proven; ++n) {
+        int ran = 0;
+        for (int n = 0; n < graphs && proven; ++n, ++ran) {
           std::size_t file_edges = 0;
           if (!LoadGenerated(F, S, frontier, static_cast<unsigned>(F * 100000 + S * 1000 + frontier * 10 + n),
                              &file_edges))
@@ -166,7 +168,7 @@ int main(int argc, char** argv) {
           proven = sol.outcome == kMipOptimal || (sol.outcome == kMipNoSolution && sol.infeasible);
         }
         char step[64];
-        snprintf(step, sizeof step, "%s%d: %zu, %.2f%s", steps.empty() ? "" : "; ", F, edges_sum / graphs, worst,
+        snprintf(step, sizeof step, "%s%d: %zu, %.2f%s", steps.empty() ? "" : "; ", F, edges_sum / ran, worst,
                  proven ? "" : " unproven");
         steps += step;
         if (!proven || worst > 10.0) break;
