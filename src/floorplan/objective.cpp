@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "floorplan/dcl.h"
+#include "floorplan/netbox.h"
 #include "floorplan/search_cost.h"
 
 int la_sv_num[FP_MAX_TIERS];
@@ -16,8 +17,9 @@ double la_area_change[FP_MAX_TIERS];
 namespace {
 
 // Tier of the node a pin belongs to: its block's entry of the pair, or node 0 (tier 0) for a pad.
-int PinTier(const PIN* pin, const DualSeq* p_dualseq) {
-  int node = pin->id == 0 && pin->p_blk != nullptr ? pin->p_blk->id : 0;
+// `b` is the pin's block for a block pin, null otherwise.
+int PinTier(const BLOCK* b, const DualSeq* p_dualseq) {
+  int node = b != nullptr ? b->id : 0;
   if (node < 0 || node > p_dualseq->len + 10001) {
     printf("Via count: block id %d lies outside the sequence pair (0..%d)\n", node, p_dualseq->len + 10001);
     exit(1);
@@ -26,15 +28,14 @@ int PinTier(const PIN* pin, const DualSeq* p_dualseq) {
 }
 
 // Lowest and highest tier over the pins of a net, block mv_id counted at mv_tier (mv_id < 0:
-// every block at its own tier). False for a net without pins.
-bool NetSpan(const NET* net, const DualSeq* p_dualseq, int mv_id, int mv_tier, int* lo, int* hi) {
+// every block at its own tier). False for a net without pins. for_each_pin(f) calls f with the
+// block of each block pin of the net and null for each other pin.
+template <class ForEachPin>
+bool Span(ForEachPin for_each_pin, const DualSeq* p_dualseq, int mv_id, int mv_tier, int* lo, int* hi) {
   bool any = false;
   int l = 0, h = 0;
-  for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
-    const PIN* pin = pl->p_pin;
-    if (pin == nullptr) continue;
-    int t = (mv_id >= 0 && pin->id == 0 && pin->p_blk != nullptr && pin->p_blk->id == mv_id) ? mv_tier
-                                                                                          : PinTier(pin, p_dualseq);
+  for_each_pin([&](const BLOCK* b) {
+    const int t = (mv_id >= 0 && b != nullptr && b->id == mv_id) ? mv_tier : PinTier(b, p_dualseq);
     if (!any) {
       l = h = t;
       any = true;
@@ -42,10 +43,20 @@ bool NetSpan(const NET* net, const DualSeq* p_dualseq, int mv_id, int mv_tier, i
       l = std::min(l, t);
       h = std::max(h, t);
     }
-  }
+  });
   *lo = l;
   *hi = h;
   return any;
+}
+
+bool NetSpan(const NET* net, const DualSeq* p_dualseq, int mv_id, int mv_tier, int* lo, int* hi) {
+  auto pins = [net](auto f) {
+    for (const PINLIST* pl = net->p_pin_list; pl != nullptr; pl = pl->p_nxt) {
+      const PIN* pin = pl->p_pin;
+      if (pin != nullptr) f(pin->id == 0 ? pin->p_blk : nullptr);
+    }
+  };
+  return Span(pins, p_dualseq, mv_id, mv_tier, lo, hi);
 }
 
 // True when the net of entry `cur` already appeared before it in the block's net list: a net
@@ -198,6 +209,22 @@ int CountInterLayerViasForCell(BLOCK* p_blk, DualSeq* p_dualseq, int mvc_tier, i
 FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)tier_no;
   int total = 0;
+  // The moves' net table, where it holds the block's whole net list, saves walking the lists.
+  const NetBoxes* table = MoveNetBoxesFor(blka);
+  const int k = p_blk->id;
+  if (table != nullptr && k >= 1 && k <= blka[0]->blk_no && blka[k]->p_enet_list == p_blk->p_enet_list &&
+      table->ListsTableNets(k)) {
+    const int* first = table->BlockNetsBegin(k);
+    for (const int* id = first; id != table->BlockNetsEnd(k); ++id) {
+      if (std::find(first, id, *id) != id) continue;  // counted at its first entry
+      auto pins = [table, id](auto f) {
+        for (int j = table->PinsBegin(*id); j < table->PinsEnd(*id); ++j) f(table->PinBlock(j));
+      };
+      int lo, hi;
+      if (Span(pins, p_dualseq, k, mvc_tier, &lo, &hi)) total += hi - lo;
+    }
+    return total;
+  }
   for (NETLIST* nl = p_blk->p_enet_list; nl != nullptr; nl = nl->p_nxt) {
     if (nl->p_net == nullptr || RepeatedNet(p_blk->p_enet_list, nl)) continue;
     int lo, hi;

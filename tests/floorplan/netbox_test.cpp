@@ -253,4 +253,32 @@ TEST(NetBoxes, WireFunctionsFromTheTableAreThoseOfTheLists) {
   }
 }
 
+// The via count of a block's nets at each tier, from the moves' table and from the lists, for
+// the block and for its working copy; one world has a net missing from the net array.
+TEST(NetBoxes, CellViaCountFromTheTableIsThatOfTheLists) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    movetest::WorldSpec spec;
+    spec.seed = seed;
+    spec.n = 16;
+    spec.tiers = 3;
+    spec.pads = 5;
+    spec.nets = 40;
+    spec.repeats = true;
+    movetest::MoveWorld w(spec);
+    if (seed == 4) neta[5] = nullptr;
+    for (int m = 1; m <= w.n; ++m) {
+      CopyMovingBlock(w.work, blka[m]);
+      for (int t = 0; t < 3; ++t) {
+        MoveNetBoxes().Clear();
+        const int lists = CountInterLayerViasForCell(blka[m], w.q, t, 3);
+        const int lists_copy = CountInterLayerViasForCell(w.work, w.q, t, 3);
+        MoveNetBoxes().Attach(neta, ntmax, blka, w.n);
+        EXPECT_EQ(CountInterLayerViasForCell(blka[m], w.q, t, 3), lists) << "seed " << seed << " block " << m;
+        EXPECT_EQ(CountInterLayerViasForCell(w.work, w.q, t, 3), lists_copy) << "seed " << seed << " block " << m;
+        EXPECT_EQ(lists, lists_copy);
+      }
+    }
+  }
+}
+
 }  // namespace
