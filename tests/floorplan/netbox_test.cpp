@@ -185,6 +185,18 @@ TEST(NetBoxes, BlockNetsFollowTheNetLists) {
   }
 }
 
+// A move world of 16 blocks, 5 pads and 40 nets that may reach a block twice.
+movetest::WorldSpec Spec(unsigned seed, int tiers) {
+  movetest::WorldSpec spec;
+  spec.seed = seed;
+  spec.n = 16;
+  spec.tiers = tiers;
+  spec.pads = 5;
+  spec.nets = 40;
+  spec.repeats = true;
+  return spec;
+}
+
 // Every pin's position, net by net.
 std::vector<double> PinPositions(const fptest::TierDesign& d) {
   std::vector<double> at;
@@ -203,13 +215,7 @@ std::vector<double> PinPositions(const fptest::TierDesign& d) {
 TEST(NetBoxes, WireFunctionsFromTheTableAreThoseOfTheLists) {
   static NetRel from_lists, from_table;
   for (unsigned seed = 1; seed <= 4; ++seed) {
-    movetest::WorldSpec spec;
-    spec.seed = seed;
-    spec.n = 14;
-    spec.pads = 6;
-    spec.nets = 30;
-    spec.repeats = true;
-    movetest::MoveWorld w(spec);
+    movetest::MoveWorld w(Spec(seed, 1));
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> pos(0.0, 60.0);
     for (int i = 1; i <= w.n; ++i) {
@@ -257,14 +263,7 @@ TEST(NetBoxes, WireFunctionsFromTheTableAreThoseOfTheLists) {
 // the block and for its working copy; one world has a net missing from the net array.
 TEST(NetBoxes, CellViaCountFromTheTableIsThatOfTheLists) {
   for (unsigned seed = 1; seed <= 4; ++seed) {
-    movetest::WorldSpec spec;
-    spec.seed = seed;
-    spec.n = 16;
-    spec.tiers = 3;
-    spec.pads = 5;
-    spec.nets = 40;
-    spec.repeats = true;
-    movetest::MoveWorld w(spec);
+    movetest::MoveWorld w(Spec(seed, 3));
     if (seed == 4) neta[5] = nullptr;
     for (int m = 1; m <= w.n; ++m) {
       CopyMovingBlock(w.work, blka[m]);
