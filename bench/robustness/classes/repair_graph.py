@@ -99,9 +99,9 @@ def cases(ctx):
                            graph_files(ctx, fuzzlib.RANDOM_MUTATIONS[m](base, rng)), names=(GRAPH,))
 
 
-# (F, S) of the dense graphs: the exact solver proves the optimum of each within about a second
-# (F = 6 with two or more spares already takes it tens of seconds on a complete graph).
-DENSE_SIZES = [(2, 1), (2, 3), (3, 1), (3, 2), (3, 3), (3, 4), (4, 1), (4, 2), (4, 3), (5, 1), (5, 2), (5, 3)]
+# (F, S) of the dense graphs: the exact solver proves the optimum of each well within a second.
+DENSE_SIZES = [(2, 1), (2, 3), (3, 1), (3, 2), (3, 3), (3, 4), (4, 1), (4, 2), (4, 3), (5, 1), (5, 2), (5, 3),
+               (5, 4), (6, 2), (6, 3), (6, 4), (8, 2), (8, 4), (10, 3), (10, 4)]
 DENSE_DENSITIES = [1.0, 0.8, 0.6]
 
 
