@@ -16,7 +16,7 @@ UNITS missing, empty or inverted, every component FIXED or unplaced; in the libr
 macro missing, defined twice, of size 0 or without SIZE, of another CLASS, without the pin a net
 uses, no macro at all, UNITS missing.
 "lefdef-files" covers the files themselves: missing, empty, unreadable, a directory or a device as
-the LEF or the DEF, the same file given twice, the import's own outputs unwritable.
+the LEF or the DEF, the same file given twice, the import's own outputs unwritable or read-only.
 
 The check holds a run that ends with status 0 to the import: no reader stopped part-way (a line
 "ERROR (LEF|DEF): file:line: ..." names the file and line where reading stopped; such a run goes
@@ -436,12 +436,13 @@ def file_cases(ctx, design):
     name, lef, lef_data, def_, def_data, prm = design
     base = {lef: lef_data, def_: def_data}
 
-    def case(label, changes, args=(lef, def_), names=None):
+    def case(label, changes, args=(lef, def_), names=None, readonly=()):
         files = run_files(ctx, prm, base)
         files.update(changes)
         if names is None:  # the inputs that the case changed or gave in another place
             names = tuple(p for p in (lef, def_) if p in changes or args != (lef, def_))
-        return fuzzlib.Case("lefdef-files", "%s/%s" % (name, label), files, args=list(args), names=names)
+        return fuzzlib.Case("lefdef-files", "%s/%s" % (name, label), files, args=list(args), names=names,
+                            readonly=readonly)
 
     for path in (lef, def_):
         which = "lef" if path == lef else "def"
@@ -457,6 +458,7 @@ def file_cases(ctx, design):
     for path in IMPORT_OUTPUTS:
         for label, entry in (("directory", fuzzlib.DIRECTORY), ("dev-full", fuzzlib.Link("/dev/full"))):
             yield case("%s-%s" % (path, label), {path: entry}, names=(path,))
+        yield case("%s-read-only" % path, {path: b""}, names=(path,), readonly=(path,))
     # The picture files' messages name them by these words.
     for path, entry in (("fl.prm", fuzzlib.MISSING), ("n100-fp", fuzzlib.MISSING), ("n100-fp", b"a file\n")):
         yield case("%s-%s" % (path, "missing" if entry is fuzzlib.MISSING else "a-file"), {path: entry},
