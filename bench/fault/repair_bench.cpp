@@ -7,7 +7,8 @@
 //   repair_bench [--limit SECONDS] [--graphs N] [--min-f F] [--max-f F] [--min-s S] [--max-s S] [--list]
 //     --list prints one line per graph (F, S, density, n, file edges, outcome, Degree, CPU s)
 //     instead of the table, for comparing two builds graph by graph
-//   repair_bench --graph F S PERCENT SEED [--limit SECONDS]   solves one generated graph
+//   repair_bench --graph F S PERCENT SEED [--limit SECONDS]   solves one generated graph (with
+//     solve_ILP_e2's progress line when it takes more than 5 s)
 //   repair_bench --frontier PERCENT [--graphs N] [--min-s S] [--max-s S]
 //     per spare count, F grows until the largest CPU time of N graphs at the density passes
 //     10 s or one is not proven: the largest F up to which every size was proven within 1 s, and
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <random>
 #include <string>
@@ -51,9 +53,10 @@ std::vector<std::pair<int, int>> Generate(int F, int S, int percent, unsigned se
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // The exact solver on the split graph in edgeData, as solve_ILP_e2 solves it, with GLPK's time
-// limit at limit seconds.
-MipSolution ExactSolve(int F, int S, double limit) {
-  return SolveRepairIlp(F, S, edgeData, static_cast<int>(limit * 1000));
+// limit at limit seconds (and with its progress line when progress is given).
+MipSolution ExactSolve(int F, int S, double limit,
+                       const std::function<void(const MipProgress&)>& progress = nullptr) {
+  return SolveRepairIlp(F, S, edgeData, static_cast<int>(limit * 1000), progress);
 }
 
 const char* OutcomeName(const MipSolution& sol) {
@@ -136,7 +139,16 @@ int main(int argc, char** argv) {
     std::size_t file_edges = 0;
     if (!LoadGenerated(one[0], one[1], one[2], static_cast<unsigned>(one[3]), &file_edges)) return 1;
     const double t0 = CpuSeconds();
-    const MipSolution sol = ExactSolve(one[0], one[1], limit);
+    RepairGraphHeader h;
+    h.layer = 1;
+    h.ftsv_num = one[0];
+    h.stsv_num = one[1];
+    h.edge_num = static_cast<int>(file_edges);
+    MipSolution sol;
+    {
+      RepairIlpWatch watch(h, kRepairIlpReportAfterSeconds);
+      sol = ExactSolve(one[0], one[1], limit, watch.Progress());
+    }
     const double t = CpuSeconds() - t0;
     FreeRepairGraphMatrices();
     printf("F %d S %d density %d seed %d edges %zu: %s Degree %d, %.3f s\n", one[0], one[1], one[2], one[3],

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 #include "fault/records.h"
 #include "fault/repair_graph.h"
@@ -391,7 +392,9 @@ MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, i
   }
   first.has_stop_bound = true;
   first.stop_bound = known.bound;
+  report(known);
   const MipSolution c = SolveMip(compact.model, first);
+
   if (c.outcome == kMipNoSolution && c.infeasible) return c;  // then the model has no solution either
   if (c.outcome == kMipOptimal || c.outcome == kMipFeasible) {
     known.bound = std::max(known.bound, std::ceil(c.bound - 1e-6));
@@ -486,19 +489,42 @@ std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::v
   return text;
 }
 
-RepairIlpReporter::RepairIlpReporter(const RepairGraphHeader& h, double after_seconds)
-    : header_(h), after_(after_seconds), begin_(std::chrono::steady_clock::now()) {}
+RepairIlpWatch::RepairIlpWatch(const RepairGraphHeader& header, double after_seconds)
+    : header_(header),
+      begin_(std::chrono::steady_clock::now()),
+      deadline_(begin_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(after_seconds))) {}
 
-void RepairIlpReporter::operator()(const MipProgress& p) {
-  if (printed_) return;
+RepairIlpWatch::~RepairIlpWatch() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    finish_ = std::chrono::steady_clock::now();
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void RepairIlpWatch::Update(const MipProgress& p) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_ = p;
+  if (!thread_.joinable()) thread_ = std::thread(&RepairIlpWatch::Watch, this);
+}
+
+std::function<void(const MipProgress&)> RepairIlpWatch::Progress() {
+  return [this](const MipProgress& p) { Update(p); };
+}
+
+void RepairIlpWatch::Watch() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait_until(lock, deadline_, [this] { return done_; });
+  if (done_ && finish_ < deadline_) return;  // the solve ended in time
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count();
-  if (seconds < after_) return;
-  printed_ = true;
-  const std::string best = p.has_incumbent ? FormatRecord("%d", static_cast<int>(p.incumbent)) : "none yet";
+  const std::string best = state_.has_incumbent ? FormatRecord("%d", static_cast<int>(state_.incumbent)) : "none yet";
   printf("ILP: still solving group %d (FtsvNum %d, StvsNum %d, EdgeNum %d) after %.0f s: Degree at least %d, "
          "best so far %s\n",
-         header_.group_id, header_.ftsv_num, header_.stsv_num, header_.edge_num, seconds, static_cast<int>(p.bound),
-         best.c_str());
+         header_.group_id, header_.ftsv_num, header_.stsv_num, header_.edge_num, seconds,
+         static_cast<int>(state_.bound), best.c_str());
   fflush(stdout);
 }
 
@@ -523,7 +549,8 @@ int solve_ILP_e2() {
       return -1;
     }
     try {
-      sol = SolveRepairIlp(F, S, edgeData, kRepairIlpTimeLimitMs, RepairIlpReporter(h, kRepairIlpReportAfterSeconds));
+      RepairIlpWatch watch(h, kRepairIlpReportAfterSeconds);
+      sol = SolveRepairIlp(F, S, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
     } catch (const std::bad_alloc&) {
       printf("ILP: failed to allocate the model of the repair graph; not solved\n");
       FreeRepairGraphMatrices();

@@ -6,8 +6,11 @@
 #define FP_FAULT_REPAIR_ILP_H
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fault/mip.h"
@@ -122,19 +125,31 @@ std::vector<std::vector<std::vector<int>>> DecodeRepairPaths(int F, int S, const
 // per edge (i, then k, list order) with spare k's out-node 2F+S+k.
 std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths);
 
-// The progress report of solve_ILP_e2: once the search has run after_seconds (wall clock), one
-// line "ILP: still solving group G (FtsvNum F, StvsNum S, EdgeNum E) after T s: Degree at
-// least B, best so far D" (D "none yet" without a solution); nothing before, nothing more.
-class RepairIlpReporter {
+// The progress line of solve_ILP_e2. Fed by the search (Progress()), it prints once the solve
+// has run after_seconds (wall clock), from a thread of its own, so that a search step that
+// reports nothing for long (the root relaxation, the proximity search) does not hold it back:
+// "ILP: still solving group G (FtsvNum F, StvsNum S, EdgeNum E) after T s: Degree at least B,
+// best so far D" (D "none yet" without a solution), with the last state reported. Nothing when
+// the solve ends (the watch is destroyed) before that.
+class RepairIlpWatch {
  public:
-  RepairIlpReporter(const RepairGraphHeader& header, double after_seconds);
-  void operator()(const MipProgress& progress);
+  RepairIlpWatch(const RepairGraphHeader& header, double after_seconds);
+  ~RepairIlpWatch();
+  RepairIlpWatch(const RepairIlpWatch&) = delete;
+  RepairIlpWatch& operator=(const RepairIlpWatch&) = delete;
+  void Update(const MipProgress& progress);
+  std::function<void(const MipProgress&)> Progress();
 
  private:
+  void Watch();
+
   RepairGraphHeader header_;
-  double after_;
-  std::chrono::steady_clock::time_point begin_;
-  bool printed_ = false;
+  std::chrono::steady_clock::time_point begin_, deadline_, finish_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  MipProgress state_;
+  std::thread thread_;  // started by the first Update
 };
 
 // Solves the repair graph "data/G_2/G_<graphnum>.txt". Holds for "data/ILP_data.txt" the record
@@ -146,7 +161,7 @@ class RepairIlpReporter {
 // or when GLPK finds no integer solution (the record then says "Degree:-1, " and the flow file
 // gets its three line ends only). A graph without spares needs no repair and builds no model:
 // Degree 0, three line ends. A search still running after kRepairIlpReportAfterSeconds prints
-// one progress line (RepairIlpReporter).
+// one progress line (RepairIlpWatch).
 int solve_ILP_e2();
 
 #endif

@@ -192,7 +192,11 @@ TEST(RepairIlpSolve, ProgressLineOnceAfterTheDelay) {
   RepairGraphHeader h = run.header();
   h.group_id = 7;
   testing::internal::CaptureStdout();
-  const MipSolution sol = SolveRepairIlp(3, 2, edgeData, kRepairIlpTimeLimitMs, RepairIlpReporter(h, 0.0));
+  MipSolution sol;
+  {
+    RepairIlpWatch watch(h, 0.0);
+    sol = SolveRepairIlp(3, 2, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
+  }
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(sol.objective, 3.0);
   EXPECT_EQ(out.rfind("ILP: still solving group 7 (FtsvNum 3, StvsNum 2, EdgeNum 6) after 0 s: Degree at least ", 0),
@@ -206,7 +210,10 @@ TEST(RepairIlpSolve, ProgressLineOnceAfterTheDelay) {
   EXPECT_GE(best, 3);
 
   testing::internal::CaptureStdout();
-  SolveRepairIlp(3, 2, edgeData, kRepairIlpTimeLimitMs, RepairIlpReporter(h, kRepairIlpReportAfterSeconds));
+  {
+    RepairIlpWatch watch(h, kRepairIlpReportAfterSeconds);
+    SolveRepairIlp(3, 2, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
+  }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   FreeRepairGraphMatrices();
 }
