@@ -230,5 +230,6 @@ NetBoxes& MoveNetBoxes() {
 
 const NetBoxes* MoveNetBoxesFor(BLOCK** blocks) {
   const NetBoxes& boxes = MoveNetBoxes();
+  if (blocks == nullptr || blocks[0] == nullptr) return nullptr;
   return boxes.AttachedTo(neta, ntmax, blocks, blocks[0]->blk_no) ? &boxes : nullptr;
 }

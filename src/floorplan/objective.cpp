@@ -212,8 +212,8 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   // The moves' net table, where it holds the block's whole net list, saves walking the lists.
   const NetBoxes* table = MoveNetBoxesFor(blka);
   const int k = p_blk->id;
-  if (table != nullptr && k >= 1 && k <= blka[0]->blk_no && blka[k]->p_enet_list == p_blk->p_enet_list &&
-      table->ListsTableNets(k)) {
+  if (table != nullptr && k >= 1 && k <= blka[0]->blk_no && table->ListsTableNets(k) &&
+      blka[k]->p_enet_list == p_blk->p_enet_list) {
     const int* first = table->BlockNetsBegin(k);
     for (const int* id = first; id != table->BlockNetsEnd(k); ++id) {
       if (std::find(first, id, *id) != id) continue;  // counted at its first entry
