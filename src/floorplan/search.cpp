@@ -123,7 +123,13 @@ class Sweep {
     const double H = y0 + h_ + dt;
     const double W = x0 + w_ + dl;
     const double ntlen = wire_ ? wire_r[f.r] + wire_b[f.b] : 0.0;
-    const double acost = area_(H, W);
+    const double Hr = y0 + w_ + dt;
+    const double Wr = x0 + h_ + dl;
+    double acost, acost_r = 0.0;
+    if (turn_)
+      area_.Pair(H, W, Hr, Wr, &acost, &acost_r);
+    else
+      acost = area_(H, W);
 
     // The first candidate of a search is always kept; later ones must beat slot m, the worst
     // kept one (or the upper sentinel while the list has room). The turned shape is tried against
@@ -133,9 +139,6 @@ class Sweep {
     if (empty || Beats(m, acost, ntlen)) Save(start, end, upper, H, W, mc_->dir, H * W, acost, ntlen);
 
     if (turn_) {
-      const double Hr = y0 + w_ + dt;
-      const double Wr = x0 + h_ + dl;
-      const double acost_r = area_(Hr, Wr);
       const bool room = empty && ss.saves < p_->ipcand_lmt;
       // The turned shape keeps the wire, via and white-space figures of the current one.
       if (room || Beats(m, acost_r, ntlen)) Save(start, end, upper, Hr, Wr, mc_->dir ^ 1, H * W, acost_r, ntlen);

@@ -6,6 +6,9 @@
 #define FP_FLOORPLAN_SEARCH_COST_H
 
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/globals.h"
 #include "core/parameters.h"
@@ -49,6 +52,32 @@ class MoveArea {
     const double ev = Greater(0.0, Greater(ev0_, H - sv_));
     const double eh = Greater(0.0, Greater(eh0_, W - sh_));
     return AreaCostOf(ev, eh, H, W, ar_, wgt_);
+  }
+
+  // The costs of the two shapes of one place, H x W and Hr x Wr (the block turned), equal to
+  // operator() of each. With SSE2 both go through the same operations side by side, one
+  // shape in each lane: MAXPD(a, b) is a > b ? a : b, so Greater(a, b) is MAXPD(a, b) and
+  // MaxOf(a, b), (a < b) ? b : a, is MAXPD(b, a); the cleared size terms are +0.0 as in
+  // AreaCostOf, and x / 16 is exact either way.
+  void Pair(double H, double W, double Hr, double Wr, double* cost, double* cost_r) const {
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d h = _mm_set_pd(Hr, H), w = _mm_set_pd(Wr, W);
+    const __m128d ev = _mm_max_pd(zero, _mm_max_pd(_mm_set1_pd(ev0_), _mm_sub_pd(h, _mm_set1_pd(sv_))));
+    const __m128d eh = _mm_max_pd(zero, _mm_max_pd(_mm_set1_pd(eh0_), _mm_sub_pd(w, _mm_set1_pd(sh_))));
+    const __m128d none = _mm_and_pd(_mm_cmple_pd(ev, zero), _mm_cmple_pd(eh, zero));
+    const __m128d c = _mm_andnot_pd(none, h), d = _mm_andnot_pd(none, w);
+    const __m128d ar = _mm_set1_pd(ar_);
+    const __m128d are = _mm_mul_pd(ar, ev);
+    const __m128d excess = _mm_add_pd(_mm_add_pd(are, eh), _mm_mul_pd(_mm_set1_pd(2.0), _mm_max_pd(eh, are)));
+    const __m128d size = _mm_div_pd(_mm_max_pd(d, _mm_mul_pd(ar, c)), _mm_set1_pd(16.0));
+    const __m128d both = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(wgt_), excess), size);
+    *cost = _mm_cvtsd_f64(both);
+    *cost_r = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
+#else
+    *cost = (*this)(H, W);
+    *cost_r = (*this)(Hr, Wr);
+#endif
   }
 
  private:

@@ -336,8 +336,8 @@ TEST(SweepCosts, BeatsTestDecidesAsImprovement) {
   }
 }
 
-// The area cost of the sweep, with its constant for packings strictly inside the outline,
-// equals ObjValueM of the excess bit for bit: inside, on and beyond the outline on either axis,
+// The area cost of the sweep, with its constant for packings strictly inside the outline and
+// with both shapes of a place at once, equals ObjValueM of the excess bit for bit: inside, on and beyond the outline on either axis,
 // with the packing without the block inside, on and beyond it, and for zero and negative
 // weights and aspect ratios.
 TEST(SweepCosts, MoveAreaEqualsObjValueMOfTheExcess) {
@@ -366,13 +366,21 @@ TEST(SweepCosts, MoveAreaEqualsObjValueMOfTheExcess) {
                                outline / 2, outline + 3.0};
         return near[rng() % 6];
       };
-      const double H = pick(shape_v), W = pick(shape_h);
       auto greater = [](double a, double b) { return a > b ? a : b; };
-      const double ev = greater(0.0, greater(mxdstv - shape_v, H - shape_v));
-      const double eh = greater(0.0, greater(mxdsth - shape_h, W - shape_h));
-      const double want = ObjValueM(ev, eh, H, W, &p);
-      ASSERT_EQ(bits(area(H, W)), bits(want)) << "H " << H << " W " << W << " without " << mxdstv << " x " << mxdsth;
-      ASSERT_EQ(bits(searchcost::MoveAreaCost(H, W, &p)), bits(want));
+      auto want = [&](double H, double W) {
+        const double ev = greater(0.0, greater(mxdstv - shape_v, H - shape_v));
+        const double eh = greater(0.0, greater(mxdsth - shape_h, W - shape_h));
+        return ObjValueM(ev, eh, H, W, &p);
+      };
+      const double H = pick(shape_v), W = pick(shape_h), Hr = pick(shape_v), Wr = pick(shape_h);
+      ASSERT_EQ(bits(area(H, W)), bits(want(H, W))) << "H " << H << " W " << W << " without " << mxdstv << " x "
+                                                    << mxdsth;
+      ASSERT_EQ(bits(searchcost::MoveAreaCost(H, W, &p)), bits(want(H, W)));
+      // Both shapes of a place at once.
+      double a = 0, ar = 0;
+      area.Pair(H, W, Hr, Wr, &a, &ar);
+      ASSERT_EQ(bits(a), bits(want(H, W))) << "H " << H << " W " << W;
+      ASSERT_EQ(bits(ar), bits(want(Hr, Wr))) << "Hr " << Hr << " Wr " << Wr;
     }
   }
   shape_v = saved_v;
