@@ -79,10 +79,42 @@ double WsDeviation(double A) {
   return dev;
 }
 
-// The cursors of the two wire functions of the current search. They always land on the last
-// node at or below the position asked for, so each call walks only the nodes between two
-// positions.
-Cursor search_cx, search_cy;
+// One wire function of the current search with its nodes copied in list order into flat
+// arrays. The list is in ascending position order, so the node a cursor lands on, the last one
+// at or below the position asked for (the head when there is none), is found by a binary search
+// without branches on the data, and the value is the cursor's. A list out of order is read
+// through the cursor.
+struct FlatWire {
+  int count = 0;
+  bool sorted = false;
+  double pos[FP_PLFUNC_NODES], val[FP_PLFUNC_NODES], grad[FP_PLFUNC_NODES];
+  Cursor cursor;
+
+  void Load(const NetRel* r, int flag) {
+    cursor = CursorOf(r, flag, false);
+    count = 0;
+    sorted = true;
+    for (int k = 0; k >= 0 && count < FP_PLFUNC_NODES; k = cursor.fwd[k], ++count) {
+      pos[count] = cursor.pos[k];
+      val[count] = cursor.val[k];
+      grad[count] = cursor.grad[k];
+      if (count > 0 && !(pos[count - 1] <= pos[count])) sorted = false;
+    }
+  }
+
+  double At(double x) {
+    if (!sorted) return cursor.At(x);
+    const double* base = pos;
+    for (int n = count; n > 1;) {
+      const int half = n / 2;
+      base = base[half] <= x ? base + half : base;
+      n -= half;
+    }
+    const long k = base - pos;
+    return val[k] + (x - pos[k]) * grad[k];
+  }
+};
+FlatWire wire_x, wire_y;
 
 // The moving block's wire length at the far edge of every level of the two forward fronts:
 // wire_b[l] is the y wire function at ldst_b[l], wire_r[l] the x wire function at ldst_r[l].
@@ -96,11 +128,11 @@ double wire_b[FP_LEVELS], wire_r[FP_LEVELS];
 void NoteWire(const LevelList* L, bool wire, bool at_start = false) {
   if (!wire) return;
   if (at_start) {
-    wire_b[0] = search_cy.At(L->ldst_b[0]);
-    wire_r[0] = search_cx.At(L->ldst_r[0]);
+    wire_b[0] = wire_y.At(L->ldst_b[0]);
+    wire_r[0] = wire_x.At(L->ldst_r[0]);
   } else {
-    wire_b[lvb] = search_cy.At(L->ldst_b[lvb]);
-    wire_r[lvr] = search_cx.At(L->ldst_r[lvr]);
+    wire_b[lvb] = wire_y.At(L->ldst_b[lvb]);
+    wire_r[lvr] = wire_x.At(L->ldst_r[lvr]);
   }
 }
 
@@ -136,29 +168,37 @@ class Sweep {
     // the same slot; when the list was empty it is kept too if there is room for it.
     const int m = ip_->opmax;
     const bool empty = ss.saves == 0;
-    if (empty || Beats(m, acost, ntlen)) Save(start, end, upper, H, W, mc_->dir, H * W, acost, ntlen);
-
-    if (turn_) {
-      const bool room = empty && ss.saves < p_->ipcand_lmt;
-      // The turned shape keeps the wire, via and white-space figures of the current one.
-      if (room || Beats(m, acost_r, ntlen)) Save(start, end, upper, Hr, Wr, mc_->dir ^ 1, H * W, acost_r, ntlen);
+    if (!turn_) {
+      if (empty || Beats(m, acost, ntlen)) Save(start, end, upper, H, W, mc_->dir, H * W, acost, ntlen);
+      return;
     }
+    // Most places beat the slot with neither shape, which is decided for both at once; the
+    // sequence below, where a save of the first shape changes what slot m holds for the turned
+    // one, runs only for the others.
+    if (!empty && Slot(m).Pair(acost, acost_r, ntlen) == 0) return;
+    if (empty || Beats(m, acost, ntlen)) Save(start, end, upper, H, W, mc_->dir, H * W, acost, ntlen);
+    const bool room = empty && ss.saves < p_->ipcand_lmt;
+    // The turned shape keeps the wire, via and white-space figures of the current one.
+    if (room || Beats(m, acost_r, ntlen)) Save(start, end, upper, Hr, Wr, mc_->dir ^ 1, H * W, acost_r, ntlen);
   }
 
  private:
-  // Whether a candidate beats slot m. The slot's figures are taken again when m changes or a
-  // save has rewritten the list.
-  bool Beats(int m, double acost, double ntlen) {
+  // The comparison with slot m. The slot's figures are taken again when m changes or a save has
+  // rewritten the list.
+  searchcost::BeatsTest& Slot(int m) {
     if (m != slot_) {
       slot_ = m;
       beats_.SetSlot(ip_->optacost[m], ip_->optntlen[m], ip_->optcellvia[m], cell_via_cost);
     }
-    return beats_(acost, ntlen);
+    return beats_;
   }
+
+  bool Beats(int m, double acost, double ntlen) { return Slot(m)(acost, ntlen); }
 
   // Saves a candidate of the interval [start, end) at a drawn position; its white-space
   // deviation is that of a floorplan of area ws_area.
-  __attribute__((noinline)) void Save(int start, int end, int upper, double H, double W, int dir, double ws_area, double acost, double ntlen) {
+  __attribute__((noinline)) void Save(int start, int end, int upper, double H, double W, int dir, double ws_area,
+                                      double acost, double ntlen) {
     int c = start + Foffset(end - start);
     if (c > upper) c = upper;
     const int idb = mirrored_ ? ss.n - c : c;
@@ -382,9 +422,11 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
            p_param);
 
   if (p_param->opt_wire) SetPLfunc(mv, mxdsth, mxdstv, blka, pada, &search_netrel, p_param);
-  search_cx = CursorOf(&search_netrel, 0, false);
-  search_cy = CursorOf(&search_netrel, 1, false);
   const bool wire = p_param->opt_wire != 0;
+  if (wire) {
+    wire_x.Load(&search_netrel, 0);
+    wire_y.Load(&search_netrel, 1);
+  }
   NoteWire(L, wire, true);
   ForgetTierRuns();
 

@@ -58,7 +58,7 @@ class MoveArea {
   // operator() of each. With SSE2 both go through the same operations side by side, one
   // shape in each lane: MAXPD(a, b) is a > b ? a : b, so Greater(a, b) is MAXPD(a, b) and
   // MaxOf(a, b), (a < b) ? b : a, is MAXPD(b, a); the cleared size terms are +0.0 as in
-  // AreaCostOf, and x / 16 is exact either way.
+  // AreaCostOf, and x / 16 equals x * (1 / 16): both are x scaled by 2^-4, correctly rounded.
   void Pair(double H, double W, double Hr, double Wr, double* cost, double* cost_r) const {
 #if defined(__SSE2__)
     const __m128d zero = _mm_setzero_pd();
@@ -70,7 +70,7 @@ class MoveArea {
     const __m128d ar = _mm_set1_pd(ar_);
     const __m128d are = _mm_mul_pd(ar, ev);
     const __m128d excess = _mm_add_pd(_mm_add_pd(are, eh), _mm_mul_pd(_mm_set1_pd(2.0), _mm_max_pd(eh, are)));
-    const __m128d size = _mm_div_pd(_mm_max_pd(d, _mm_mul_pd(ar, c)), _mm_set1_pd(16.0));
+    const __m128d size = _mm_mul_pd(_mm_max_pd(d, _mm_mul_pd(ar, c)), _mm_set1_pd(1.0 / 16));
     const __m128d both = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(wgt_), excess), size);
     *cost = _mm_cvtsd_f64(both);
     *cost_r = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
@@ -138,6 +138,34 @@ class BeatsTest {
       n_term_ = wn_ * RelChange(pre_n_, ntlen);
     }
     return -(wc_ * dA + n_term_ + via_term_) > 0;
+  }
+
+  // Two candidates with the same wire length at once (the two shapes of one place): bit 0 set
+  // when one of area cost acost beats the slot, bit 1 when one of acost_r does. Each bit is
+  // operator()'s answer: with SSE2 the gain itself, lane for lane the operations of Gain with
+  // the quotients of RelChange taken also where it returns 0 and then cleared, and -(x) > 0
+  // read as x < 0; the shortcut, which only saves work, is left out.
+  int Pair(double acost, double acost_r, double ntlen) {
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    __m128d wire = _mm_set1_pd(n_term_);
+    if (wire_) {
+      const __m128d pre = _mm_set_sd(pre_n_), now = _mm_set_sd(ntlen);
+      const __m128d m = _mm_max_sd(now, pre);
+      const __m128d rel = _mm_andnot_pd(_mm_cmpeq_sd(m, zero), _mm_div_sd(_mm_sub_sd(now, pre), m));
+      const __m128d term = _mm_mul_sd(_mm_set_sd(wn_), rel);
+      wire = _mm_unpacklo_pd(term, term);
+    }
+    const __m128d pre = _mm_set1_pd(pre_a_), now = _mm_set_pd(acost_r, acost);
+    const __m128d m = _mm_max_pd(now, pre);
+    const __m128d rel = _mm_andnot_pd(_mm_cmpeq_pd(m, zero), _mm_div_pd(_mm_sub_pd(now, pre), m));
+    const __m128d small = _mm_and_pd(_mm_cmplt_pd(now, _mm_set1_pd(1e-6)), _mm_cmplt_pd(pre, _mm_set1_pd(1e-6)));
+    const __m128d dA = _mm_andnot_pd(small, rel);
+    const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(wc_), dA), wire), _mm_set1_pd(via_term_));
+    return _mm_movemask_pd(_mm_cmplt_pd(sum, zero));
+#else
+    return ((*this)(acost, ntlen) ? 1 : 0) | ((*this)(acost_r, ntlen) ? 2 : 0);
+#endif
   }
 
  private:

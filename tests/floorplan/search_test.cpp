@@ -297,7 +297,7 @@ TEST(CandidateList, CandidatesEqualToTheWorstAreKeptOut) {
 // The sweep's comparison with its no-gain shortcut and remembered terms decides as
 // improvement() > 0 does, also for repeated, equal, zero and sentinel figures and for negative
 // weights; one slot is compared with several candidates in a row, as in a sweep, and the slots
-// follow each other with equal and changed figures.
+// follow each other with equal and changed figures; the two shapes of a place at once too.
 TEST(SweepCosts, BeatsTestDecidesAsImprovement) {
   std::mt19937 rng(99);
   const double pool[] = {0.0, 1e-7, 5e-7, 1.0, 2.5, 17.0, 2147483647.0, 1e6, 3.25};
@@ -332,14 +332,19 @@ TEST(SweepCosts, BeatsTestDecidesAsImprovement) {
       nn = r == 0 ? pn : r == 1 ? nn : r == 2 ? pick(pool) : u(rng);
       ASSERT_EQ(improvement(pa, na, pn, nn, pv, nv, &p) > 0, beats(na, nn))
           << pa << " " << na << " " << pn << " " << nn << " " << pv << " " << nv;
+      // Two shapes of one place at once.
+      const double na2 = rng() % 2 ? pick(pool) : u(rng);
+      const int both = beats.Pair(na, na2, nn);
+      ASSERT_EQ(improvement(pa, na, pn, nn, pv, nv, &p) > 0, (both & 1) != 0) << pa << " " << na << " " << pn;
+      ASSERT_EQ(improvement(pa, na2, pn, nn, pv, nv, &p) > 0, (both & 2) != 0) << pa << " " << na2 << " " << pn;
     }
   }
 }
 
 // The area cost of the sweep, with its constant for packings strictly inside the outline and
-// with both shapes of a place at once, equals ObjValueM of the excess bit for bit: inside, on and beyond the outline on either axis,
-// with the packing without the block inside, on and beyond it, and for zero and negative
-// weights and aspect ratios.
+// with both shapes of a place at once, equals ObjValueM of the excess bit for bit: inside, on
+// and beyond the outline on either axis, with the packing without the block inside, on and
+// beyond it, and for zero and negative weights and aspect ratios.
 TEST(SweepCosts, MoveAreaEqualsObjValueMOfTheExcess) {
   const double saved_v = shape_v, saved_h = shape_h, saved_mv = mxdstv, saved_mh = mxdsth;
   auto bits = [](double x) {
