@@ -291,7 +291,10 @@ def wait_watched(proc, timeout, limit_mb):
         over = bool(limit_mb) and peak > limit_mb
         timed_out = time.monotonic() > deadline
         if over or timed_out:
-            os.killpg(proc.pid, 9)
+            try:
+                os.killpg(proc.pid, 9)
+            except ProcessLookupError:  # it ended meanwhile
+                pass
             waiter.join()
     proc.returncode = os.waitstatus_to_exitcode(ended["status"])
     return proc.returncode, timed_out and not over, peak
