@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/bookshelf.h"
 #include "core/circuit.h"
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
   }
 
   // 5-7. Index arrays, for a design within the optimiser's capacities.
-  CheckDesignLimits(p_design);
+  const std::string blocks_source = argc <= 2 ? std::string(infile) + ".blocks" : std::string(argv[2]);
+  CheckDesignLimits(p_design, blocks_source.c_str());
   BuildIndexArrays(p_design);
   int n = p_design->blk_no;
 

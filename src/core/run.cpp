@@ -142,11 +142,11 @@ void CheckAreaWeights(const FPPARAMETERS* p) {
 
 }  // namespace
 
-void CheckDesignLimits(const BLOCK* p_design) {
+void CheckDesignLimits(const BLOCK* p_design, const char* source) {
   int n = p_design->blk_no;
   int p = p_design->pin_no;
   if (n < 1) {
-    printf("The design has no blocks.\n");
+    printf("The design has no blocks: %s gives none.\n", source);
     exit(1);
   }
   if (n > FP_MAX_BLOCKS) {

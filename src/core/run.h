@@ -29,8 +29,9 @@ void SetSearchDefaults(FPPARAMETERS* p_param, int n);
 
 // The design's block count against the optimiser's capacities (at least one block, at most the
 // blocks and the blocks and pads it holds). Ends the run when outside them; checked before
-// anything is sized or derived from the count.
-void CheckDesignLimits(const BLOCK* p_design);
+// anything is sized or derived from the count. `source` names the input that holds the blocks
+// (the ".blocks" file, or the DEF design), for the message of a design without any.
+void CheckDesignLimits(const BLOCK* p_design, const char* source);
 
 // The tier count and the area weights of the parameters, whose overrides must stay ints. Ends
 // the run when exceeded.

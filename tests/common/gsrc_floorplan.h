@@ -47,7 +47,7 @@ inline BLOCK* FloorplanInProcess(unsigned long seed, FPPARAMETERS* prm, NORMPARA
   {
     QuietStdout quiet;
     InputGSRCFiles(infile, lib, design, np, prm);
-    CheckDesignLimits(design);
+    CheckDesignLimits(design, "n100.blocks");
     BuildIndexArrays(design);
     SetSearchDefaults(prm, design->blk_no);
     char prm_name[] = "fl.prm";

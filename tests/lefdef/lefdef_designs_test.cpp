@@ -306,7 +306,7 @@ END DESIGN
   fptest::RunResult r = RunDesign(dir, dir / "lib.lef", dir / "design.def", 2, 50);
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("Number of Components: 0\n"), std::string::npos) << r.out;
-  const std::string refusal = "The design has no blocks.\n";
+  const std::string refusal = "The design has no blocks: " + (dir / "design.def") + " gives none.\n";
   ASSERT_GE(r.out.size(), refusal.size()) << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - refusal.size()), refusal) << r.out;
   EXPECT_EQ(r.out.find("( layers"), std::string::npos) << "fl.prm read before the refusal: " << r.out;
