@@ -40,6 +40,13 @@ struct Levels {
       if (grid[lv] != nullptr) FreeSigGrid(grid[lv], &dim[lv]);
   }
   SIGGRID* Cell(int lv, int t, int x, int y) { return grid[static_cast<size_t>(lv)][t][x][y]; }
+  // The via_cap of the block x block fine cells of tier t under coarse cell (x, y).
+  int FineSum(int block, int t, int x, int y) {
+    int sum = 0;
+    for (int i = 0; i < block; i++)
+      for (int j = 0; j < block; j++) sum += w.Cell(x * block + i, y * block + j, t)->via_cap;
+    return sum;
+  }
   std::string message;
 };
 
@@ -70,11 +77,8 @@ TEST_F(MultilevelTest, CoarseCellsHoldTheSumOfTheirFineCells) {
       for (int t = 0; t < sh.tiers; t++)
         for (int x = 0; x < d.grid_x; x++)
           for (int y = 0; y < d.grid_y; y++) {
-            int sum = 0;
-            for (int i = 0; i < block; i++)
-              for (int j = 0; j < block; j++) sum += w.Cell(x * block + i, y * block + j, t)->via_cap;
             const SIGGRID* c = m.Cell(lv, t, x, y);
-            EXPECT_EQ(c->via_cap, sum);
+            EXPECT_EQ(c->via_cap, m.FineSum(block, t, x, y));
             EXPECT_EQ(c->lv, lv);
             EXPECT_EQ(c->la, t);
             EXPECT_EQ(c->px, x);
@@ -113,12 +117,8 @@ TEST_F(MultilevelTest, LevelsThatDoNotDivideAreTruncated) {
       EXPECT_EQ(std::make_pair(d.grid_x, d.grid_y), k.dims[lv - 1]);
       for (int t = 0; t < d.layer; t++)
         for (int x = 0; x < d.grid_x; x++)
-          for (int y = 0; y < d.grid_y; y++) {
-            int sum = 0;
-            for (int i = 0; i < block; i++)
-              for (int j = 0; j < block; j++) sum += w.Cell(x * block + i, y * block + j, t)->via_cap;
-            EXPECT_EQ(m.Cell(static_cast<int>(lv), t, x, y)->via_cap, sum);
-          }
+          for (int y = 0; y < d.grid_y; y++)
+            EXPECT_EQ(m.Cell(static_cast<int>(lv), t, x, y)->via_cap, m.FineSum(block, t, x, y));
     }
   }
   GridWorld w(4, 4, std::vector<int>(16, 1));
