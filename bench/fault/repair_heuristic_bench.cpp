@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "fault/records.h"
 #include "fault/repair_graph.h"
 #include "fault/repair_heuristic.h"
 #include "fault/tables.h"
@@ -79,6 +80,8 @@ int Solve(int F, int S, const EdgeList& edges, unsigned seed, int group, double*
   const double t0 = CpuSeconds();
   const int degree = solve_heuristic_e2();
   *seconds = CpuSeconds() - t0;
+  // The solver holds its data record; the run driver appends it with the call's time.
+  if (RepairDataRecordHeld()) AppendRepairDataRecord(*seconds);
   return degree;
 }
 
