@@ -187,11 +187,7 @@ int GetCurrentSec() {
   time_t now = time(nullptr);
   struct tm* lt = localtime(&now);
   const int seed = lt->tm_sec + 60 * lt->tm_min + 3600 * lt->tm_hour;
-  // Told on standard error, so that a run seeded by the clock can be repeated; the variable is
-  // set to it too, so that the hypergraph partitioner draws from the same seed as such a repeat.
-  char text[16];
-  snprintf(text, sizeof text, "%d", seed);
-  setenv("FLOORPLANNER_SEED", text, 1);
+  // Told on standard error, so that a run seeded by the clock can be repeated.
   fprintf(stderr, "seed %d; FLOORPLANNER_SEED=%d repeats this run\n", seed, seed);
   return seed;
 }

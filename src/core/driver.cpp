@@ -11,13 +11,16 @@
 #include "core/pins.h"
 #include "core/random.h"
 #include "core/run.h"
+#include "platform/partition/hmetis.h"
 
 int main(int argc, char** argv) {
   (void)argv;
   GuardStandardStreams();
-  // 1. Seed the run's one random stream.
+  // 1. Seed the run's one random stream, and the hypergraph partitioner's own generator with the
+  // same seed.
   bt = GetCurrentSec();
   init_genrand(static_cast<unsigned long>(bt));
+  SetPartitionDefaultSeed(bt);
 
   // 2. Parameters and their defaults.
   FPPARAMETERS* p_param = CallocOrExit<FPPARAMETERS>(1, "Failed to allocate memory for the parameters!");

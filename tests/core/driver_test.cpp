@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/globals.h"
 #include "core/parameters.h"
 #include "core/run.h"
+#include "platform/partition/hmetis.h"
 
 namespace {
 
@@ -112,35 +115,101 @@ TEST(Driver, ReadsTheCircuitWhateverTheArgument) {
   }
 }
 
+// CPU times in standard output and in the record files.
+std::string MaskCpuTimes(const std::string& s) {
+  static const std::regex consumed(R"(Time consumed: [0-9.]+ seconds\.)");
+  static const std::regex row_time(R"(\);? *[0-9]+\.[0-9]{2}; )");
+  static const std::regex times(R"((Time:|time:|PartMergeTime:|DetailInsertTime:|Planning Time:)[0-9.]+)");
+  return std::regex_replace(
+      std::regex_replace(std::regex_replace(s, consumed, "Time consumed: T"), row_time, ");T; "), times, "$1T");
+}
+
+// Every file under dir, by its path relative to dir.
+std::map<std::string, std::string> FilesUnder(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[std::filesystem::relative(e.path(), dir).string()] = fptest::ReadFile(e.path());
+  return files;
+}
+
 // A run seeded by the clock tells its seed on standard error alone, and that seed repeats it:
-// the same tier partition (drawn by the hypergraph partitioner) and the same floorplan.
+// standard output and every file equal (CPU times aside), also the tier partition and, on the
+// LEF/DEF road, the clustering, both drawn by the hypergraph partitioner.
 TEST(Driver, ClockSeededRunTellsTheSeedThatRepeatsIt) {
   const std::string data = fptest::TestData();
-  const char* prm =
-      "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 2\ninit_rand 0\n"
-      "start_tempe 100\nend_tempe 10\ncooling_ratio 50\niterations 100\n"
-      "signalvia_gridx 20\nsignalvia_gridy 20\nend\n";
-  ScratchDir clock, repeat;
-  fptest::PrepareRunDir(clock.path(), data, "n30", prm);
-  fptest::PrepareRunDir(repeat.path(), data, "n30", prm);
-  const fptest::RunResult r = fptest::RunCommand("cd '" + clock.path() + "' && env -u FLOORPLANNER_SEED '" +
-                                                 FP_FLOORPLANNER_BIN "' >stdout.txt 2>stderr.txt");
-  ASSERT_EQ(r.status, 0) << fptest::ReadFile(clock / "stdout.txt");
-  const std::string err = fptest::ReadFile(clock / "stderr.txt");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(err, m, std::regex("seed (\\d+); FLOORPLANNER_SEED=(\\d+) repeats this run\n"))) << err;
-  EXPECT_EQ(m[1].str(), m[2].str());
-  EXPECT_LT(std::stol(m[1].str()), 86400);
-  EXPECT_EQ(fptest::ReadFile(clock / "stdout.txt").find("FLOORPLANNER_SEED"), std::string::npos);
+  const std::string lef = data + "/lefdef/wb_dma_top/contest.lef", def = data + "/lefdef/wb_dma_top/wb_dma_top.def";
+  const std::string quick = "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 2\ninit_rand 0\n";
+  const struct {
+    const char* what;
+    const char* circuit;  // "": LEF/DEF input
+    std::string prm;
+    std::vector<std::string> args;
+    const char* partitioned;  // a file the partitioner's result is written to
+  } cases[] = {
+      {"GSRC n30", "n30",
+       quick + "start_tempe 100\nend_tempe 10\ncooling_ratio 50\niterations 100\nsignalvia_gridx 20\n"
+               "signalvia_gridy 20\nend\n",
+       {}, "layer_partition.txt"},
+      {"LEF/DEF wb_dma_top", "", quick + "sparearea 100\nstart_tempe 500\nend_tempe 0\ncooling_ratio 80\n"
+                                         "iterations 100\nend\n",
+       {lef, def}, "n100.part.10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir clock, repeat, logs;
+    fptest::PrepareRunDir(clock.path(), data, c.circuit, c.prm.c_str());
+    fptest::PrepareRunDir(repeat.path(), data, c.circuit, c.prm.c_str());
+    std::string args;
+    for (const std::string& a : c.args) args += " '" + a + "'";
+    const std::string run = "' && env -u FLOORPLANNER_SEED '" FP_FLOORPLANNER_BIN "'" + args;
+    const fptest::RunResult r =
+        fptest::RunCommand("cd '" + clock.path() + run + " >'" + (logs / "out") + "' 2>'" + (logs / "err") + "'");
+    const std::string out = fptest::ReadFile(logs / "out");
+    const std::string err = fptest::ReadFile(logs / "err");
+    ASSERT_EQ(r.status, 0) << out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(err, m, std::regex("seed (\\d+); FLOORPLANNER_SEED=(\\d+) repeats this run\n"))) << err;
+    EXPECT_EQ(m[1].str(), m[2].str());
+    EXPECT_LT(std::stol(m[1].str()), 86400);
+    EXPECT_EQ(out.find("FLOORPLANNER_SEED"), std::string::npos);
 
-  const fptest::RunResult again = RunFloorplanner(repeat.path(), {}, "FLOORPLANNER_SEED=" + m[1].str());
-  ASSERT_EQ(again.status, 0) << again.out;
-  EXPECT_EQ(again.out.find("repeats this run"), std::string::npos) << "a seed from the environment is not told";
-  for (const char* f : {"layer_partition.txt", "n100-fp/cell.dat", "n100-fp/n100_layer_0.plt"}) {
-    const std::string first = fptest::ReadFile(clock / f);
-    EXPECT_FALSE(first.empty()) << f;
-    EXPECT_EQ(fptest::ReadFile(repeat / f), first) << f;
+    const fptest::RunResult again = RunFloorplanner(repeat.path(), c.args, "FLOORPLANNER_SEED=" + m[1].str());
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(MaskCpuTimes(again.out), MaskCpuTimes(out)) << "a seed from the environment is not told";
+    const auto first = FilesUnder(clock.path()), second = FilesUnder(repeat.path());
+    ASSERT_EQ(first.count(c.partitioned), 1u);
+    EXPECT_FALSE(first.at(c.partitioned).empty());
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& f : first) {
+      ASSERT_EQ(second.count(f.first), 1u) << f.first;
+      EXPECT_TRUE(MaskCpuTimes(second.at(f.first)) == MaskCpuTimes(f.second)) << f.first << " differs";
+    }
   }
+}
+
+// The run's seed reaches the partitioner through its default seed, which ResetRunState forgets:
+// afterwards FLOORPLANNER_SEED counts again.
+TEST(Driver, ResetRunStateForgetsThePartitionerSeed) {
+  // Two triangles joined by one edge; any seed finds that cut, the seed decides the part names.
+  int eptr[] = {0, 2, 4, 6, 8, 10, 12, 14}, eind[] = {0, 1, 1, 2, 2, 0, 3, 4, 4, 5, 5, 3, 2, 3};
+  int hewgts[] = {1, 1, 1, 1, 1, 1, 1};
+  auto parts = [&]() {
+    int options[9] = {1, 1, 5, 1, 3, 0, 0, -1, 24}, part[6] = {}, cut = -1;
+    HMETIS_PartRecursive(6, 7, nullptr, eptr, eind, hewgts, 2, 10, options, part, &cut);
+    return std::vector<int>(part, part + 6);
+  };
+  setenv("FLOORPLANNER_SEED", "1", 1);
+  const std::vector<int> env_seed = parts();
+  std::vector<int> other;
+  int seed = 2;
+  for (; seed < 100 && (other.empty() || other == env_seed); ++seed) {
+    SetPartitionDefaultSeed(seed);
+    other = parts();
+  }
+  ASSERT_NE(other, env_seed) << "no seed below 100 names the parts the other way";
+  ResetRunState();
+  EXPECT_EQ(parts(), env_seed);
+  unsetenv("FLOORPLANNER_SEED");
 }
 
 // scripts/plot_png (the end of "make run") draws every tier's plot script as a PNG next to it,

@@ -47,6 +47,7 @@ TEST(Records, SeedComesFromTheEnvironmentWhenSet) {
   int s = GetCurrentSec();
   EXPECT_GE(s, 0);
   EXPECT_LT(s, 86400);
+  EXPECT_EQ(getenv("FLOORPLANNER_SEED"), nullptr) << "the clock's seed is not put into the environment";
 }
 
 TEST(Records, FreeMemoryFreesSharedPinClassesOnce) {

@@ -29,8 +29,13 @@ constexpr int kDefaultRuns = 10;
   std::exit(1);
 }
 
-// Seed from FLOORPLANNER_SEED (same range as the run's own seed), else from the clock.
+// Set by SetPartitionDefaultSeed; negative: none.
+int default_seed = -1;
+
+// The seed given to SetPartitionDefaultSeed, else FLOORPLANNER_SEED (same range as the run's own
+// seed), else the clock.
 std::uint64_t defaultSeed() {
+  if (default_seed >= 0) return static_cast<std::uint64_t>(default_seed);
   const char* env = std::getenv("FLOORPLANNER_SEED");
   if (env != nullptr) {
     char* end = nullptr;
@@ -115,6 +120,10 @@ void split(const Hypergraph& g, const std::vector<int>& ids, int k, int first, i
 }
 
 }  // namespace
+
+void SetPartitionDefaultSeed(int seed) { default_seed = seed < 0 ? -1 : seed; }
+
+void ResetPartitionState() { default_seed = -1; }
 
 void HMETIS_PartRecursive(int nvtxs, int nhedges, int* vwgts, int* eptr, int* eind, int* hewgts,
                           int nparts, int ubfactor, int* options, int* part, int* edgecut) {

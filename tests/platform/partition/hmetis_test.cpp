@@ -189,6 +189,23 @@ TEST(HmetisPartRecursive, SameSeedSameParts) {
   EXPECT_EQ(cut, a.edgecut);
 }
 
+// The default seed comes before FLOORPLANNER_SEED, an explicit options[7] before both, and
+// ResetPartitionState (or a negative default) gives the variable back its place.
+TEST(HmetisPartRecursive, DefaultSeedComesBeforeTheEnvironment) {
+  Hg h = randomHg(32, 400, 900, 4, 6, 2);
+  ScopedEnv env("FLOORPLANNER_SEED", "12345");
+  const Result fromEnv = run(h, 4, 5, 12345), fromDefault = run(h, 4, 5, 777), explicitSeed = run(h, 4, 5, 31);
+  ASSERT_NE(fromEnv.part, fromDefault.part) << "pick seeds that part the graph differently";
+  SetPartitionDefaultSeed(777);
+  EXPECT_EQ(run(h, 4, 5, -1).part, fromDefault.part);
+  EXPECT_EQ(run(h, 4, 5, 31).part, explicitSeed.part);
+  SetPartitionDefaultSeed(-1);
+  EXPECT_EQ(run(h, 4, 5, -1).part, fromEnv.part);
+  SetPartitionDefaultSeed(777);
+  ResetPartitionState();
+  EXPECT_EQ(run(h, 4, 5, -1).part, fromEnv.part);
+}
+
 TEST(HmetisPartRecursive, SilentAndLeavesOtherGeneratorsAlone) {
   Hg h = randomHg(41, 300, 600, 4, 3, 0);
   std::srand(99);
