@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -178,7 +179,11 @@ int GetCurrentSec() {
     char* end = nullptr;
     errno = 0;
     unsigned long long v = strtoull(env, &end, 10);
-    if (*env == '\0' || *env == '-' || *end != '\0' || errno != 0 || v > 2147483647ULL) {
+    // strtoull skips leading white space and takes a sign: a minus sign after the blanks is
+    // refused like one in front.
+    const char* sign = env;
+    while (isspace(static_cast<unsigned char>(*sign))) ++sign;
+    if (*env == '\0' || *sign == '-' || *end != '\0' || errno != 0 || v > 2147483647ULL) {
       printf("FLOORPLANNER_SEED must be a non-negative integer below 2147483648, not \"%s\"\n", env);
       exit(1);
     }

@@ -143,8 +143,9 @@ void PushPinList(NET* net, PIN* pin, const char* failure);
 int DclError(const char* msg);
 int CountStr(const char* s);
 long GetCpuTime();
-// The run's seed: FLOORPLANNER_SEED when set (an invalid value ends the run with status 1),
-// else the second of the day by the local clock, told on standard error.
+// The run's seed: FLOORPLANNER_SEED when set (decimal digits, after optional white space and one
+// '+', of value 0 to 2147483647; any other value ends the run with status 1), else the second of
+// the day by the local clock, told on standard error.
 int GetCurrentSec();
 
 // Opens an input file for reading. A name that exists but is a directory is reported as

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/circuit.h"
 
@@ -72,10 +73,28 @@ TEST(Records, FreeMemoryFreesSharedPinClassesOnce) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(RecordsDeathTest, InvalidSeedIsAnError) {
-  for (const char* bad : {"-1", "abc", "12x", "", "99999999999"}) {
-    setenv("FLOORPLANNER_SEED", bad, 1);
-    EXPECT_EXIT(GetCurrentSec(), testing::ExitedWithCode(1), "") << bad;
+// What FLOORPLANNER_SEED accepts: decimal digits of value 0 to 2147483647, after optional white
+// space and one '+'; everything else ends the run with status 1.
+TEST(RecordsDeathTest, SeedValuesAcceptedAndRefused) {
+  const struct {
+    const char* text;
+    int seed;  // -1: refused
+  } cases[] = {
+      {"0", 0},        {"5", 5},        {"007", 7},   {"2147483647", 2147483647},
+      {" 5", 5},       {"\t5", 5},      {"\n 5", 5},  {"+5", 5},
+      {" +5", 5},      {"-1", -1},      {"-0", -1},   {" -0", -1},
+      {"2147483648", -1},  {"99999999999", -1},  {"99999999999999999999999", -1},
+      {"", -1},        {" ", -1},       {"+", -1},    {"++5", -1},
+      {"5 ", -1},      {"12x", -1},     {"abc", -1},  {"0x5", -1},
+      {"1e3", -1},     {"5.0", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    setenv("FLOORPLANNER_SEED", c.text, 1);
+    if (c.seed >= 0)
+      EXPECT_EQ(GetCurrentSec(), c.seed);
+    else
+      EXPECT_EXIT(GetCurrentSec(), testing::ExitedWithCode(1), "");
   }
   unsetenv("FLOORPLANNER_SEED");
 }

@@ -1,5 +1,6 @@
 #include "platform/partition/hmetis.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -41,7 +42,9 @@ std::uint64_t defaultSeed() {
     char* end = nullptr;
     errno = 0;
     const unsigned long long v = std::strtoull(env, &end, 10);
-    if (*env == '\0' || *env == '-' || *end != '\0' || errno != 0 || v > 2147483647ULL)
+    const char* sign = env;  // after the leading white space that strtoull skips
+    while (std::isspace(static_cast<unsigned char>(*sign))) ++sign;
+    if (*env == '\0' || *sign == '-' || *end != '\0' || errno != 0 || v > 2147483647ULL)
       fail("FLOORPLANNER_SEED must be a non-negative integer below 2147483648, not \"%s\"", env);
     return v;
   }

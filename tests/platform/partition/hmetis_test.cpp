@@ -359,7 +359,7 @@ TEST(HmetisPartRecursiveDeathTest, BadArgumentsExitWithStatusOne) {
   dies([&] { callToStderr(3, 2, vw, eptr, eind, hew, 2, 5, optNoRuns, part, &cut); }, "runs\\) must be at least 1");
   dies([&] { callToStderr(3, 2, vw, eptr, eind, hew, 2, 5, optFixed, part, &cut); }, "fixed vertices");
   int optEnv[9] = {1, 10, 1, 1, 1, 0, 0, -1, 0};
-  for (const char* bad : {"abc", "-3", "", "2147483648", "12x"}) {
+  for (const char* bad : {"abc", "-3", " -0", "", "2147483648", "12x"}) {
     dies(
         [&] {
           setenv("FLOORPLANNER_SEED", bad, 1);
