@@ -101,6 +101,10 @@ void CheckGridCells(const FPPARAMETERS* p, double gx, double gy, double W, doubl
 
 }  // namespace
 
+bool ViaGridAllowed(double gx, double gy) {
+  return gx >= 1.0 && gy >= 1.0 && gx <= kMaxGridCount && gy <= kMaxGridCount && gx * gy <= kMaxGridCells;
+}
+
 SIGGRID* NewSigGrid(int px, int py, int layer, double dx, double dy) {
   SIGGRID* p = AllocCell();
   p->dx = dx;
@@ -205,14 +209,15 @@ int GridIndex(double v, double s, int last) {
   return static_cast<int>(k);
 }
 
-int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
+namespace {
+
+// AssignBlkToGrids without its error line.
+void SubtractBlock(const BLOCK* p_blk, SIGGRID*** p_sgrid, const SGDIM* p_sdim) {
   const double e = size_expand;
   const int gx = p_sdim->grid_x - 1, gy = p_sdim->grid_y - 1;
   const double sx = p_sgrid[0][0]->dx, sy = p_sgrid[0][0]->dy;
   const double lx = p_blk->x + e, ly = p_blk->y + e;
   const double rx = p_blk->x + p_blk->w - e, ry = p_blk->y + p_blk->h - e;
-  // Unclamped indexes, only to see whether the block reaches past the grid.
-  if (std::ceil(rx / sx) - 1.0 > gx || std::ceil(ry / sy) - 1.0 > gy) printf("Error: Exceed Grid Dimension!\n");
   int c1 = GridIndex(lx, sx, gx), c2 = GridIndex(rx, sx, gx);
   int r1 = GridIndex(ly, sy, gy), r2 = GridIndex(ry, sy, gy);
 
@@ -227,7 +232,7 @@ int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
   // leave the cell overfull (negative ws and capacity).
   if (c1 == c2 && r1 == r2) {
     p_sgrid[c1][r1]->ws -= p_blk->area;
-    return 0;
+    return;
   }
   if (c1 == c2) {
     const double sw = p_blk->w - 2 * e;
@@ -237,7 +242,7 @@ int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
       else if (r == r2) c->ws -= (ry - c->y) * sw;
       else c->ws -= c->dy * sw;
     }
-    return 0;
+    return;
   }
   if (r1 == r2) {
     const double sh = p_blk->h - 2 * e;
@@ -247,7 +252,7 @@ int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
       else if (k == c2) c->ws -= (rx - c->x) * sh;
       else c->ws -= c->dx * sh;
     }
-    return 0;
+    return;
   }
   for (int k = c1; k <= c2; k++) {
     for (int r = r1; r <= r2; r++) {
@@ -260,6 +265,25 @@ int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
       c->ws -= w * h;
     }
   }
+}
+
+// Via slots of a cell of free area ws: toward zero, at most 4; a cell far overfull (blocks near
+// 2^31) lies below the range of int.
+int CellViaCapacity(double ws) {
+  const double q = ws / sigvia_size;
+  return q >= 4.0 ? 4 : q > -2147483648.0 ? static_cast<int>(q) : -2147483647 - 1;
+}
+
+}  // namespace
+
+int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
+  const double e = size_expand;
+  const double sx = p_sgrid[0][0]->dx, sy = p_sgrid[0][0]->dy;
+  // Unclamped indexes, only to see whether the block reaches past the grid.
+  if (std::ceil((p_blk->x + p_blk->w - e) / sx) - 1.0 > p_sdim->grid_x - 1 ||
+      std::ceil((p_blk->y + p_blk->h - e) / sy) - 1.0 > p_sdim->grid_y - 1)
+    printf("Error: Exceed Grid Dimension!\n");
+  SubtractBlock(p_blk, p_sgrid, p_sdim);
   return 0;
 }
 
@@ -272,14 +296,28 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
     for (int x = 0; x < p_sdim->grid_x; x++) {
       for (int y = 0; y < p_sdim->grid_y; y++) {
         SIGGRID* c = p_sgrid[t][x][y];
-        // Toward zero; a cell far overfull (blocks near 2^31) lies below the range of int.
-        const double q = c->ws / sigvia_size;
-        int cap = q >= 4.0 ? 4 : q > -2147483648.0 ? static_cast<int>(q) : -2147483647 - 1;
-        c->via_cap = cap;
-        if (cap > 0) la_cap[t] += cap;  // an overfull cell holds no via
+        c->via_cap = CellViaCapacity(c->ws);
+        if (c->via_cap > 0) la_cap[t] += c->via_cap;  // an overfull cell holds no via
       }
     }
   }
+}
+
+int TierViaSlots(BLOCK* p_blk_head, int tier, int gx, int gy, double sx, double sy) {
+  SGDIM dim{};
+  dim.layer = 1;
+  dim.grid_x = gx;
+  dim.grid_y = gy;
+  SIGGRID*** cells = XYGridding(&dim, tier, sx, sy, p_blk_head->w, p_blk_head->h);
+  for (BLOCK* b = p_blk_head->p_blk; b != nullptr; b = b->p_nxt)
+    if (b->tier == tier) SubtractBlock(b, cells, &dim);
+  int slots = 0;
+  for (int x = 0; x < gx; x++)
+    for (int y = 0; y < gy; y++) slots += std::max(0, CellViaCapacity(cells[x][y]->ws));
+  SIGGRID**** one = NewArray<SIGGRID***>(1, "Error: Failed to calloc memories!\n");
+  one[0] = cells;
+  FreeSigGrid(one, &dim);
+  return slots;
 }
 
 int FreeSigGrid(SIGGRID**** p_cgrid, SGDIM* p_gdim) {

@@ -201,6 +201,14 @@ int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim);
 // la_cap[t] = the via slots of tier t: the sum of its positive cell capacities (a cell that the
 // blocks overfill has a negative capacity but holds no via, so it takes no slot from the others).
 void CalWSDistribution(BLOCK* p_blk_head, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_sdim, int* la_cap);
+// The via slots of one tier, counted as CalWSDistribution counts them, on a grid of gx x gy cells
+// of regular step (sx, sy) over the design record's w x h (the last column and row take the
+// rest): the blocks of that tier subtracted as AssignBlkToGrids does, without its error line.
+// The grid is built for the count and freed.
+int TierViaSlots(BLOCK* p_blk_head, int tier, int gx, int gy, double sx, double sy);
+// Whether the grid builder accepts a grid of gx x gy cells per tier (1 to 100000 per side, at
+// most 250000 cells).
+bool ViaGridAllowed(double gx, double gy);
 // Frees every cell with its spare list, the columns, the tier arrays and the top array (null
 // entries skipped, freed entries set null). Returns 0. The caller's pointer dangles afterwards.
 int FreeSigGrid(SIGGRID**** p_cgrid, SGDIM* p_gdim);

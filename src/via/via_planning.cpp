@@ -17,6 +17,7 @@
 #include "floorplan/dcl.h"
 #include "floorplan/objective.h"
 #include "via/assign.h"
+#include "via/capacity_advice.h"
 #include "via/demand.h"
 #include "via/record_file.h"
 #include "via/signalvia.h"
@@ -95,8 +96,8 @@ void ReportSetup(const SGDIM& g, FPPARAMETERS* p, const NORMPARA* np) {
 }
 
 // Every via layer's slots against its vias; too few on any layer ends the run (status 255)
-// once every layer is reported.
-void CheckViaCapacity(const ViaBuild& vb, int tiers) {
+// once every layer is reported, with a line of advice for this floorplan.
+void CheckViaCapacity(const ViaBuild& vb, BLOCK* design, int tiers, const FPPARAMETERS* p_param) {
   bool short_of_slots = false;
   for (int la = 1; la < tiers; ++la) {
     printf("Layer %d: %d positions for %d vias\n", la, vb.la_cap[la], vb.la_sv_num[la]);
@@ -106,8 +107,7 @@ void CheckViaCapacity(const ViaBuild& vb, int tiers) {
     }
   }
   if (short_of_slots) {
-    printf("The run stops here (status 255): more via positions come from a finer via grid "
-           "(signalvia_gridx, signalvia_gridy) or more white space (sparearea) in fl.prm.\n");
+    fputs(ViaCapacityAdvice(design, tiers, vb.gdim, p_param, vb.la_cap.data(), vb.la_sv_num).c_str(), stdout);
     exit(255);
   }
   printf("\n");
@@ -171,7 +171,7 @@ void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp
   ViaBuild vb;
   AppendRecord("vp_table1.txt", "a+", "%s", kVpTableHeader);
   BuildGridAndVias(vb, design, tiers, p_param);
-  CheckViaCapacity(vb, tiers);
+  CheckViaCapacity(vb, design, tiers, p_param);
   AppendRecord("vp_table1.txt", "a+", "%dx%d; ", vb.gdim.grid_x, vb.gdim.grid_y);
   ReportSetup(vb.gdim, p_param, p_normp);
 

@@ -308,6 +308,50 @@ TEST(ViaCapacity, ALayerShortOfSlotsReportsEveryLayerAndEndsWith255) {
   EXPECT_EQ(r.out.find("normally terminated"), std::string::npos);
 }
 
+// On the bundled example (seed 1) a 2 x 2 grid is too coarse and a 50 x 50 one too fine (cells of
+// less than one via area of free space): the advice names the way for each, and a run with the
+// grid it names finds the positions it says, more than before.
+TEST(ViaCapacity, AdviceOnTheExampleNamesAGridWithMorePositions) {
+  const struct {
+    int grid;
+    const char* way;
+  } cases[] = {{2, "finer"}, {50, "coarser"}};
+  const std::string example = ReadFile(kSource + "/examples/fl.prm");
+  auto with_grid = [&example](int gx, int gy) {
+    return std::regex_replace(std::regex_replace(example, std::regex("signalvia_gridx \\d+"),
+                                                 "signalvia_gridx " + std::to_string(gx)),
+                              std::regex("signalvia_gridy \\d+"), "signalvia_gridy " + std::to_string(gy));
+  };
+  const std::regex layer1("\nLayer 1: (\\d+) positions for (\\d+) vias\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grid);
+    ScratchDir dir, again;
+    Prepare(dir.path(), "", with_grid(c.grid, c.grid), true);
+    const fptest::RunResult r = RunFloorplanner(dir.path());
+    ASSERT_EQ(r.status, 255) << r.out;
+    std::smatch before, advice;
+    ASSERT_TRUE(std::regex_search(r.out, before, layer1)) << r.out;
+    const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+    ASSERT_TRUE(std::regex_match(
+        last, advice,
+        std::regex(std::string("The run stops here \\(status 255\\): a ") + c.way +
+                   " via grid gives this floorplan room for more of its vias \\(signalvia_gridx (\\d+), "
+                   "signalvia_gridy (\\d+): (\\d+) positions for (\\d+) vias on layer 1\\); so may more white "
+                   "space \\(sparearea\\) in fl.prm.\n")))
+        << last;
+    EXPECT_EQ(advice[4].str(), before[2].str());
+    EXPECT_GT(std::stoi(advice[3].str()), std::stoi(before[1].str()));
+
+    Prepare(again.path(), "", with_grid(std::stoi(advice[1].str()), std::stoi(advice[2].str())), true);
+    const fptest::RunResult rerun = RunFloorplanner(again.path());
+    std::smatch after;
+    ASSERT_TRUE(std::regex_search(rerun.out, after, layer1)) << rerun.out;
+    EXPECT_EQ(after[1].str(), advice[3].str()) << "the positions the advice counted";
+    EXPECT_EQ(after[2].str(), before[2].str());
+    EXPECT_EQ(rerun.status, std::stoi(after[1].str()) >= std::stoi(after[2].str()) ? 0 : 255) << rerun.out;
+  }
+}
+
 TEST(DefectParameters, AreCheckedWhenCopied) {
   const struct {
     const char* setting;
