@@ -168,7 +168,8 @@ TEST(Driver, ClockSeededRunTellsTheSeedThatRepeatsIt) {
     const std::string err = fptest::ReadFile(logs / "err");
     ASSERT_EQ(r.status, 0) << out;
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(err, m, std::regex("seed (\\d+); FLOORPLANNER_SEED=(\\d+) repeats this run\n"))) << err;
+    ASSERT_TRUE(std::regex_match(err, m, std::regex("seed (\\d+); FLOORPLANNER_SEED=(\\d+) repeats this run\n")))
+        << err;
     EXPECT_EQ(m[1].str(), m[2].str());
     EXPECT_LT(std::stol(m[1].str()), 86400);
     EXPECT_EQ(out.find("FLOORPLANNER_SEED"), std::string::npos);
