@@ -167,13 +167,36 @@ def analyse(run_dir, tiers, aspect_ratio=1.0, sparearea=20.0):
     }
 
 
-def reported(run_dir, aspect_ratio=1.0):
-    """Width, height, net length and via count of the last multi-tier row of the result table."""
+def reported_rows(run_dir, aspect_ratio=1.0):
+    """Width, height, net length and via count of every row of the result table in the layout of
+    two or more tiers, in file order.
+
+    A run with two or more tiers writes two such rows: the first for the floorplan that
+    n100-fp/cell.dat holds (before the white-space pass), the second after the white-space pass.
+    A one-tier run writes its own row first, then two rows in this layout: the floorplan of
+    cell.dat, and the same after via planning (which inserts no white space on one tier).
+    """
     with open(run_dir + "/n100_%.2f.txt" % aspect_ratio) as f:
         text = f.read()
     rows = re.findall(r"\n(\d+); (\d+); (\d+); +([\d.]+)x +([\d.]+); +[\d.]+; \([ \d.]+\); \d+X[\d.]+; [\d.]+; "
                       r"[\d.]+x[\d.]+; *([\d.]+); \( *[\d.]+\); (\d+);", text)
-    if not rows:
-        raise ValueError("no multi-tier row in the result table")
-    r = rows[-1]
-    return {"W": float(r[3]), "H": float(r[4]), "hpwl": float(r[5]), "vias": int(r[6])}
+    return [{"W": float(r[3]), "H": float(r[4]), "hpwl": float(r[5]), "vias": int(r[6])} for r in rows]
+
+
+def table_errors(recomputed, rows):
+    """Messages where the result table's rows (reported_rows) disagree with the figures that
+    analyse recomputed from cell.dat: the first row must report the same outline, net length and
+    via count, and the row after the white-space pass must not enlarge that outline."""
+    if len(rows) != 2:
+        return ["result table holds %d rows in the layout of several tiers, not 2" % len(rows)]
+    rep, after = rows
+    r = recomputed
+    errors = []
+    if abs(rep["W"] - r["W"]) > 0.006 or abs(rep["H"] - r["H"]) > 0.006 or rep["vias"] != r["vias"] or \
+            abs(rep["hpwl"] - r["hpwl"]) > 0.006 + 1e-9 * r["hpwl"]:
+        errors.append("reported %s, recomputed W %g H %g hpwl %g vias %d" %
+                      (rep, r["W"], r["H"], r["hpwl"], r["vias"]))
+    if after["W"] > rep["W"] or after["H"] > rep["H"]:
+        errors.append("outline %g x %g after the white-space pass, %g x %g before" %
+                      (after["W"], after["H"], rep["W"], rep["H"]))
+    return errors

@@ -6,8 +6,11 @@ Every run happens in a fresh temporary directory with the circuit copied in unde
 FLOORPLANNER_SEED. The figures are recomputed from the run's files (fpcheck.py): the outline of
 every tier, the dead space against the total block area, the half-perimeter wire length (block
 pins at block centres, pads at their fraction of the floorplan), the inter-tier vias, whether the
-floorplan fits the fixed outline, and the legality of the floorplan. The user CPU time is that of
-the whole program run. One table with medians and ranges goes to standard output (Markdown).
+floorplan fits the fixed outline, and the legality of the floorplan (no overlap, every block its
+size, the result table's row for the floorplan of cell.dat, written before the white-space pass,
+reporting the recomputed outline, wire length and vias, and the row after the pass keeping that
+outline). The user CPU time is that of the whole program run. One table with medians and ranges
+goes to standard output (Markdown).
 
   bench/quality/run_quality.py [--bin build/floorplanner] [--prm examples/fl.prm.fast]
                                [--circuits n100,n200] [--tiers 1,2,4] [--seeds 1,2,3,4,5]
@@ -73,11 +76,7 @@ def run_one(binary, prm_text, circuit, tiers, seed, keep=None):
         ar = prm_value(prm_text, "aspect_ratio", 100) / 100.0
         spare = prm_value(prm_text, "sparearea", 20)
         r = fpcheck.analyse(d, tiers, ar, spare)
-        rep = fpcheck.reported(d, ar)
-        if abs(rep["W"] - r["W"]) > 0.006 or abs(rep["H"] - r["H"]) > 0.006 or rep["vias"] != r["vias"] or \
-                abs(rep["hpwl"] - r["hpwl"]) > 0.006 + 1e-9 * r["hpwl"]:
-            r["errors"].append("reported %s, recomputed W %g H %g hpwl %g vias %d" %
-                               (rep, r["W"], r["H"], r["hpwl"], r["vias"]))
+        r["errors"] += fpcheck.table_errors(r, fpcheck.reported_rows(d, ar))
         r["cpu"] = cpu
         r["wall"] = wall
         if keep:
