@@ -30,7 +30,7 @@ run: configure
 	@if [ -n "$(CIRCUIT)" ]; then for e in blocks pl nets; do \
 	  cp "$(abspath $(CIRCUIT)).$$e" "$(RUNDIR)/n100.$$e" || exit 1; done; fi
 	@if [ -n "$(LAYERS)" ]; then sed -i 's/^layers .*/layers $(LAYERS)/' $(RUNDIR)/fl.prm; fi
-	@cd $(RUNDIR) && $(CURDIR)/$(BUILD)/floorplanner
+	@cd $(RUNDIR) && $(abspath $(BUILD))/floorplanner
 	@echo
 	@echo "Plots (gnuplot, drawn by scripts/plot_png):"
 	@scripts/plot_png $(RUNDIR)/n100-fp/n100_layer_*.plt

@@ -236,6 +236,28 @@ TEST(Driver, PlotScriptsAreDrawnAsPngWithoutWaiting) {
   }
 }
 
+// "make run" starts the program of the build directory BUILD, given relative to the source
+// directory or absolute (make -n prints the commands without running them).
+TEST(Driver, MakeRunStartsTheProgramOfARelativeOrAbsoluteBuildDirectory) {
+  const fptest::RunResult src = fptest::RunCommand("cd '" FP_SOURCE_DIR "' && pwd -P");
+  ASSERT_EQ(src.status, 0);
+  const std::string here = src.out.substr(0, src.out.find('\n'));
+  const std::string parent = here.substr(0, here.rfind('/'));
+  struct Case {
+    std::string build, program;
+  } cases[] = {{"build-x", here + "/build-x/floorplanner"},
+               {"../elsewhere", parent + "/elsewhere/floorplanner"},
+               {"/tmp/fp-elsewhere/b", "/tmp/fp-elsewhere/b/floorplanner"}};
+  for (const Case& c : cases) {
+    // Without the settings of a make that runs the tests (make test), which the inner make would read.
+    const fptest::RunResult r =
+        fptest::RunCommand("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -n --no-print-directory -C '" FP_SOURCE_DIR
+                           "' run RUNDIR=/tmp/fp-run 'BUILD=" + c.build + "' 2>&1");
+    ASSERT_EQ(r.status, 0) << c.build << "\n" << r.out;
+    EXPECT_NE(r.out.find("\ncd /tmp/fp-run && " + c.program + "\n"), std::string::npos) << c.build << "\n" << r.out;
+  }
+}
+
 struct Failure {
   const char* what;
   const char* prm;  // nullptr: no "fl.prm"
