@@ -2,7 +2,8 @@
 #             repair) in a fresh scratch directory, then draw every tier's plot script as a PNG;
 #             CIRCUIT=tests/data/gsrc/n300 runs that circuit's bookshelf files instead of the
 #             example's, LAYERS=4 sets the tier count of the example's fl.prm
-# make test - set up, build everything and run every test
+# make test - set up, build everything (the benchmarks too) with warnings as errors (FP_WERROR)
+#             and run every test; .ci/run runs it
 # make bench - build the benchmarks (results printed by each benchmark program)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
@@ -18,7 +19,7 @@ setup:
 	@scripts/setup
 
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
@@ -40,7 +41,10 @@ run: configure
 	@echo "  vias:      via_assignment.txt, vp_table1.txt, via_rt.txt, n100-fp/n100_0.0001_1.txt (fault-tolerance log)"
 	@echo "  repair:    data/ILP_data.txt, data/ILP_Flow.txt (exact), data/Heu_data.txt, data/Heu_Flow.txt (heuristic)"
 
-test: build
+# The option stays in the build directory's cache: a later make build or make run there keeps it.
+test: CMAKE_OPTIONS = -DFP_WERROR=ON
+test: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target all bench_all -- --no-print-directory
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 bench: build

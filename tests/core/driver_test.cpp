@@ -236,6 +236,13 @@ TEST(Driver, PlotScriptsAreDrawnAsPngWithoutWaiting) {
   }
 }
 
+// The commands "make -n" prints for the source directory's Makefile (it runs none), without the
+// settings of a make that runs the tests (make test), which the inner make would read.
+fptest::RunResult MakeDryRun(const std::string& args) {
+  return fptest::RunCommand("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -n --no-print-directory -C '" FP_SOURCE_DIR
+                            "' " + args + " 2>&1");
+}
+
 // "make run" starts the program of the build directory BUILD, given relative to the source
 // directory or absolute (make -n prints the commands without running them).
 TEST(Driver, MakeRunStartsTheProgramOfARelativeOrAbsoluteBuildDirectory) {
@@ -249,12 +256,24 @@ TEST(Driver, MakeRunStartsTheProgramOfARelativeOrAbsoluteBuildDirectory) {
                {"../elsewhere", parent + "/elsewhere/floorplanner"},
                {"/tmp/fp-elsewhere/b", "/tmp/fp-elsewhere/b/floorplanner"}};
   for (const Case& c : cases) {
-    // Without the settings of a make that runs the tests (make test), which the inner make would read.
-    const fptest::RunResult r =
-        fptest::RunCommand("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -n --no-print-directory -C '" FP_SOURCE_DIR
-                           "' run RUNDIR=/tmp/fp-run 'BUILD=" + c.build + "' 2>&1");
+    const fptest::RunResult r = MakeDryRun("run RUNDIR=/tmp/fp-run 'BUILD=" + c.build + "'");
     ASSERT_EQ(r.status, 0) << c.build << "\n" << r.out;
     EXPECT_NE(r.out.find("\ncd /tmp/fp-run && " + c.program + "\n"), std::string::npos) << c.build << "\n" << r.out;
+  }
+}
+
+// "make test" (what CI runs) configures warnings as errors and builds the benchmarks with
+// everything else; "make build" and "make run" ask for neither.
+TEST(Driver, MakeTestBuildsTheBenchmarksWithWarningsAsErrors) {
+  struct Case {
+    const char* target;
+    bool werror, benchmarks;
+  } cases[] = {{"test", true, true}, {"build", false, false}, {"run", false, false}};
+  for (const Case& c : cases) {
+    const fptest::RunResult r = MakeDryRun(std::string(c.target) + " BUILD=/tmp/fp-b RUNDIR=/tmp/fp-run");
+    ASSERT_EQ(r.status, 0) << c.target << "\n" << r.out;
+    EXPECT_EQ(r.out.find("-DFP_WERROR=ON") != std::string::npos, c.werror) << c.target << "\n" << r.out;
+    EXPECT_EQ(r.out.find("--target all bench_all") != std::string::npos, c.benchmarks) << c.target << "\n" << r.out;
   }
 }
 
