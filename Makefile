@@ -2,8 +2,8 @@
 #             repair) in a fresh scratch directory, then draw every tier's plot script as a PNG;
 #             CIRCUIT=tests/data/gsrc/n300 runs that circuit's bookshelf files instead of the
 #             example's, LAYERS=4 sets the tier count of the example's fl.prm
-# make test - set up, build everything (the benchmarks too) with warnings as errors (FP_WERROR)
-#             and run every test; .ci/run runs it
+# make test - set up, build everything (the benchmarks too) with warnings as errors (FP_WERROR),
+#             run every test and print why each skipped test was skipped; .ci/run runs it
 # make bench - build the benchmarks (results printed by each benchmark program)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
@@ -45,7 +45,8 @@ run: configure
 test: CMAKE_OPTIONS = -DFP_WERROR=ON
 test: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target all bench_all -- --no-print-directory
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@cd $(BUILD) && { ctest --output-on-failure -j$(JOBS); status=$$?; \
+	  $(CURDIR)/scripts/skip_reasons Testing/Temporary/LastTest.log; exit $$status; }
 
 bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target bench_all -- --no-print-directory

@@ -277,6 +277,45 @@ TEST(Driver, MakeTestBuildsTheBenchmarksWithWarningsAsErrors) {
   }
 }
 
+// scripts/skip_reasons (run by "make test" after CTest's summary) prints every skipped test of a
+// CTest log with the message GoogleTest gave with the skip, in name order; nothing when none was
+// skipped or there is no log.
+TEST(Driver, SkipReasonsNameEverySkippedTestWithItsMessage) {
+  auto block = [](int k, const std::string& name, const std::string& body) {
+    const std::string k3 = std::to_string(k) + "/3 ";
+    return k3 + "Testing: " + name + "\n" + k3 + "Test: " + name + "\nCommand: \"t\" \"--gtest_filter=" + name +
+           "\"\nOutput:\n-----\n[ RUN      ] " + name + "\n" + body +
+           "<end of output>\nTest time =   0.01 sec\n-----\n\n";
+  };
+  const std::string passed = block(1, "A.Runs", "[       OK ] A.Runs (0 ms)\n");
+  const std::string with_message = block(
+      2, "Data/B.NeedsGcd/Gcd",
+      "/src/b_test.cpp:10: Skipped\ngcd.def is missing;\npoint FP_SHARED_DATA_DIR at it\n"
+      "[  SKIPPED ] Data/B.NeedsGcd/Gcd (0 ms)\n[  SKIPPED ] 1 test, listed below:\n"
+      "[  SKIPPED ] Data/B.NeedsGcd/Gcd\n");
+  const std::string without_message =
+      block(3, "A.Bare", "/src/a_test.cpp:7: Skipped\n\n[  SKIPPED ] A.Bare (0 ms)\n");
+  struct Case {
+    const char* what;
+    std::string log;  // "-": no log file
+    std::string out;
+  } cases[] = {
+      {"two skipped", passed + with_message + without_message,
+       "\nWhy the skipped tests did not run:\n  A.Bare: (no reason given)\n"
+       "  Data/B.NeedsGcd/Gcd: gcd.def is missing; point FP_SHARED_DATA_DIR at it\n"},
+      {"none skipped", passed, ""},
+      {"no log", "-", ""},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    if (c.log != "-") WriteFile(dir / "LastTest.log", c.log);
+    const fptest::RunResult r =
+        fptest::RunCommand("'" FP_SOURCE_DIR "/scripts/skip_reasons' '" + (dir / "LastTest.log") + "' 2>&1");
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+  }
+}
+
 struct Failure {
   const char* what;
   const char* prm;  // nullptr: no "fl.prm"
