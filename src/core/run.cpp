@@ -65,15 +65,13 @@ void GuardStandardStreams() {
 }
 
 bool RunOutputComplete() {
-  if (OutputLost()) {
-    printf("Error: the run could not write %s.\n", LostOutputFiles());
-    fflush(stdout);
-    return false;
-  }
+  if (OutputLost()) printf("Error: the run could not write %s.\n", LostOutputFiles());
   errno = 0;
-  int err = fflush(stdout) != 0 ? errno : 0;
-  if (err == 0 && ferror(stdout) == 0) return true;
+  const int err = fflush(stdout) != 0 ? errno : 0;
+  if (err == 0 && ferror(stdout) == 0) return !OutputLost();
   fprintf(stderr, "floorplanner: cannot write standard output: %s\n", err != 0 ? strerror(err) : "write error");
+  // The lost files' line did not reach standard output either.
+  if (OutputLost()) fprintf(stderr, "Error: the run could not write %s.\n", LostOutputFiles());
   return false;
 }
 

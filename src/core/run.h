@@ -12,8 +12,9 @@
 void GuardStandardStreams();
 
 // Whether every result file and standard output were written so far. Otherwise reports what was
-// lost (standard output on standard error) and returns false: the run must end with status 1.
-// Flushes standard output.
+// lost and returns false: the run must end with status 1. The lost files' line goes to standard
+// output, and when standard output cannot be written, to standard error after the line saying
+// so. Flushes standard output.
 bool RunOutputComplete();
 
 // Reads a LEF library and a DEF design named on the command line.

@@ -139,6 +139,10 @@ TEST(InputRobustness, EveryFaultEndsInTimeWithItsStatusAndMessage) {
        "", "", 0, "data/G_2/G_1.txt: line 1: FtsvNum 2147483647 and StsvNum 2 give a split graph above"},
       {"standard output on a full device", "n10", Nothing, "", ">/dev/full", 1,
        "cannot write standard output: No space left on device"},
+      // With standard output lost as well, the lost files are named on standard error.
+      {"standard output and a record file on a full device", "n10",
+       [](const std::string& d) { Link("/dev/full", d + "/via_rt.txt"); }, "", ">/dev/full", 1,
+       "\nError: the run could not write via_rt.txt.\n"},
       {"standard output closed", "n10", Nothing, "", ">&-", 1, "standard output is closed"},
       // Endless or binary input stops at the first NUL byte or at the line length limit.
       {"/dev/zero as n100.blocks", "n10", [](const std::string& d) { Link("/dev/zero", d + "/n100.blocks"); }, "", "", 1,
