@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -213,8 +214,22 @@ namespace {
 
 // Names of the result files that could not be written, ", " between them.
 std::string lost_files;
-// Input files whose reader stopped part-way, with the line where it stopped.
-std::vector<std::pair<std::string, int>> inputs_read_in_part;
+// Input files read in part or rejected, each with the line that ends the run.
+std::vector<std::string> incomplete_inputs;
+// Whether those lines have been printed (the run's own end prints them before the lost files).
+bool incomplete_inputs_reported = false;
+
+// At exit: a run that has not printed the lines of its incomplete inputs prints them last and
+// ends with status 1, whatever status the stop gave. Nothing of the exit is skipped but the
+// handlers registered before this one (the destructors of file-scope objects, a sanitizer's leak
+// check); every stream is flushed first.
+void EndIncompleteRun() {
+  if (incomplete_inputs.empty() || incomplete_inputs_reported) return;
+  fflush(stdout);
+  ReportInputsReadInPart();
+  fflush(nullptr);
+  _exit(1);
+}
 
 }  // namespace
 
@@ -245,18 +260,31 @@ void NoteOutputLost(const char* name) {
   }
 }
 
-void NoteInputReadInPart(const char* name, int line) { inputs_read_in_part.emplace_back(name, line); }
+void NoteInputReadInPart(const char* name, int line) {
+  const std::string file = name;
+  if (line > 0)
+    incomplete_inputs.push_back("Error: " + file + " was read only up to line " + std::to_string(line) +
+                                ", where its reader stopped; the run used what was read before.");
+  else
+    incomplete_inputs.push_back("Error: " + file + " could not be read; the run went on without it.");
+}
+
+void NoteInputRejected(const char* name, int line, const char* skipped) {
+  const std::string file = name;
+  if (line > 0)
+    incomplete_inputs.push_back("Error: " + file + " was rejected at line " + std::to_string(line) + "; " + skipped +
+                                ".");
+  else
+    incomplete_inputs.push_back("Error: " + file + " could not be read; " + skipped + ".");
+}
 
 int ReportInputsReadInPart() {
-  for (const auto& in : inputs_read_in_part) {
-    if (in.second > 0)
-      printf("Error: %s was read only up to line %d, where its reader stopped; the run used what was read before.\n",
-             in.first.c_str(), in.second);
-    else
-      printf("Error: %s could not be read; the run went on without it.\n", in.first.c_str());
-  }
-  return static_cast<int>(inputs_read_in_part.size());
+  for (const std::string& line : incomplete_inputs) printf("%s\n", line.c_str());
+  incomplete_inputs_reported = true;
+  return static_cast<int>(incomplete_inputs.size());
 }
+
+void EndRunOnIncompleteInputs() { atexit(EndIncompleteRun); }
 
 bool OutputLost() { return !lost_files.empty(); }
 
@@ -264,5 +292,6 @@ const char* LostOutputFiles() { return lost_files.c_str(); }
 
 void ResetOutputLost() {
   lost_files.clear();
-  inputs_read_in_part.clear();
+  incomplete_inputs.clear();
+  incomplete_inputs_reported = false;
 }

@@ -169,11 +169,21 @@ void NoteOutputLost(const char* name);
 // with status 1 and a line naming the file and the line where reading stopped (0: nothing of it
 // could be read).
 void NoteInputReadInPart(const char* name, int line);
-// Prints that line for every input read in part, in the order noted ("Error: <name> was read
-// only up to line <n>, ..."), and returns their number.
+// An input file that exists but that its reader rejected as a whole at `line` (0: for another
+// reason than its content, such as memory); `skipped` says what the run leaves out for want of
+// it. The run goes on, then ends with status 1 and a line naming the file and the line.
+void NoteInputRejected(const char* name, int line, const char* skipped);
+// Prints the line of every input read in part or rejected, in the order noted ("Error: <name>
+// was read only up to line <n>, ..." or "Error: <name> was rejected at line <n>; ..."), and
+// returns their number.
 int ReportInputsReadInPart();
-// Forgets earlier write failures and inputs read in part (tests that run several set-ups in one
-// process).
+// Makes every end of the run after an input read in part or rejected end with status 1, the
+// lines of ReportInputsReadInPart last: whatever stop follows (an exit anywhere, with any
+// status), they are printed at exit unless the run has printed them itself (at its normal end,
+// before the line naming lost files). The driver calls it once, before any input is read.
+void EndRunOnIncompleteInputs();
+// Forgets earlier write failures and inputs read in part or rejected (tests that run several
+// set-ups in one process).
 void ResetOutputLost();
 
 #endif

@@ -16,6 +16,9 @@
 int main(int argc, char** argv) {
   (void)argv;
   GuardStandardStreams();
+  // An input read in part or rejected ends the run with status 1 and its line last, whatever
+  // stop follows.
+  EndRunOnIncompleteInputs();
   // 1. Seed the run's one random stream, and the hypergraph partitioner's own generator with the
   // same seed.
   bt = GetCurrentSec();

@@ -454,4 +454,64 @@ TEST(LefDefRun, UnusableInputsAndLostImportFilesEndTheRunNamingTheFile) {
   }
 }
 
+
+// A LEF or DEF read in part, whatever stop its consequence brings (no nets, a fixed block without
+// a class, no block area, no nets between the tiers, too few via positions with status 255, or
+// none): the consequence's message stays, and the run ends with status 1 on the line naming the
+// file and the line where reading stopped.
+TEST(LefDefRun, EveryStopAfterAPartialReadEndsNamingWhereReadingStopped) {
+  const std::string wb_lef = fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/data/lefdef/wb_dma_top/contest.lef");
+  const std::string wb_def =
+      fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/data/lefdef/wb_dma_top/wb_dma_top.def");
+  ASSERT_FALSE(wb_lef.empty());
+  ASSERT_FALSE(wb_def.empty());
+  const std::string pad_lef = lefdeftest::kPadLibrary, pad_def = lefdeftest::kPadDesign;
+  // The text up to the end of `keep`, found from `from` on.
+  auto upto = [](const std::string& text, const std::string& keep, const std::string& from = "") {
+    const size_t at = text.find(keep, text.find(from));
+    EXPECT_NE(at, std::string::npos) << keep;
+    return text.substr(0, at + keep.size());
+  };
+  const struct {
+    const char* what;
+    std::string lef, def;
+    bool lef_cut;       // which of the two is cut
+    int sparearea;
+    const char* consequence;
+  } cases[] = {
+      {"the design cut inside PINS", pad_lef, upto(pad_def, "- inE"), false, 15,
+       "Null pointer: no net information! (design n100 read from design.def has no nets)"},
+      {"the library cut inside the first macro", upto(pad_lef, "MACRO INV"), pad_def, true, 15,
+       "Warning: Fixed block has no block class! (component padW of design.def: its macro PADIO is not in lib.lef)"},
+      {"the design cut after the nets of the pad cells", pad_lef, upto(pad_def, "- inE", "NETS 12"), false, 15,
+       "Tier assignment into 2 tiers needs the nets of the design, and the design has none."},
+      {"wb_dma_top's library cut before its macros", upto(wb_lef, "MACRO in01s01"), wb_def, true, 100,
+       "Total block area 0 with sparearea 100 gives no outline."},
+      {"wb_dma_top's library cut at byte 12551", wb_lef.substr(0, 12551), wb_def, true, 100,
+       "Warning: via positions on layer 1 is not enough\n"},
+      {"the design cut inside NETS", pad_lef, upto(pad_def, "- a4 ( u2 Y ) ( u3 B )"), false, 15,
+       "Inter-layer Via Numbers:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fptest::ScratchDir dir;
+    lefdeftest::WriteFixture(dir.path(), c.lef.c_str(), c.def.c_str());
+    const fptest::RunResult r = RunDesign(dir, "lib.lef", "design.def", 2, 50, c.sparearea);
+    const std::string& cut = c.lef_cut ? c.lef : c.def;
+    const std::string last = std::string("Error: ") + (c.lef_cut ? "lib.lef" : "design.def") +
+                             " was read only up to line " +
+                             std::to_string(1 + std::count(cut.begin(), cut.end(), '\n')) +
+                             ", where its reader stopped; the run used what was read before.\n";
+    EXPECT_EQ(r.status, 1) << r.out;
+    ASSERT_GT(r.out.size(), last.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
+    EXPECT_EQ(r.out[r.out.size() - last.size() - 1], '\n');
+    EXPECT_LT(r.out.find(c.consequence), r.out.size() - last.size()) << r.out;
+    EXPECT_NE(r.out.find(std::string("ERROR (") + (c.lef_cut ? "LEF): lib.lef:" : "DEF): design.def:")),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("normally terminated"), std::string::npos);
+  }
+}
+
 }  // namespace
