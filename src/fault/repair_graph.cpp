@@ -55,11 +55,14 @@ class GraphScanner {
   }
 
   // One line naming the file and the current line; always returns -1.
-  int Fail(const std::string& what) const { return FailAt(line_, what); }
-  int FailAt(int line, const std::string& what) const {
+  int Fail(const std::string& what) { return FailAt(line_, what); }
+  int FailAt(int line, const std::string& what) {
     printf("%s: line %d: %s\n", path_, line, what.c_str());
+    failed_at_ = line;
     return -1;
   }
+  // The line of the rejection (0 while none).
+  int failed_at() const { return failed_at_; }
 
  private:
   int Get() {
@@ -102,6 +105,7 @@ class GraphScanner {
   FILE* fp_;
   const char* path_;
   int line_ = 1;
+  int failed_at_ = 0;
 };
 
 std::string Quoted(const char* format) { return std::string("\"") + format + "\""; }
@@ -164,7 +168,8 @@ std::string RepairGraphFileName(RepairGraphForm form, int number) {
          ".txt";
 }
 
-int LoadRepairGraph(const char* path, RepairGraphForm form, RepairGraphHeader* header) {
+int LoadRepairGraph(const char* path, RepairGraphForm form, RepairGraphHeader* header, int* rejected_line) {
+  if (rejected_line != nullptr) *rejected_line = 0;
   FreeRepairGraphMatrices();
   OriedgeData.clear();
   OriEdgeNum = 0;
@@ -195,6 +200,7 @@ int LoadRepairGraph(const char* path, RepairGraphForm form, RepairGraphHeader* h
     }
   }
   fclose(fp);
+  if (rejected_line != nullptr) *rejected_line = in.failed_at();
   if (result != 0) {
     FreeRepairGraphMatrices();
     OriedgeData.clear();

@@ -48,8 +48,10 @@ std::string RepairGraphFileName(RepairGraphForm form, int number);
 
 // Reads the graph file at path into OriEdgeNum, OriedgeData and graphMatrix (F rows of F+S) and
 // its header into *header. Returns 0, or -1 after one line on standard output (file missing,
-// malformed, out of range, or an allocation failure); graphMatrix is then empty.
-int LoadRepairGraph(const char* path, RepairGraphForm form, RepairGraphHeader* header);
+// malformed, out of range, or an allocation failure); graphMatrix is then empty. *rejected_line,
+// when given, is the line at which a malformed file was rejected, else 0.
+int LoadRepairGraph(const char* path, RepairGraphForm form, RepairGraphHeader* header,
+                    int* rejected_line = nullptr);
 
 // Builds splitgraphMatrix, EdgeNum and edgeData (haveflow 0) from graphMatrix with F functional
 // and S spare TSVs. Returns 0, or -1 after one line when the matrices cannot be allocated.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/circuit.h"
 #include "core/globals.h"
 #include "fault/defect.h"
 #include "fault/records.h"
@@ -149,6 +150,16 @@ void RepairLayerOne(RecordFile& log, FPPARAMETERS* p_param, const char*& step) {
     return;
   }
   fclose(fp);
+  // The graph is checked once here: a malformed file is reported by its reader (one line), both
+  // solvers are left out, and the run ends with status 1 naming the file and the line.
+  RepairGraphHeader header;
+  int rejected_line = 0;
+  const bool readable = LoadRepairGraph(graph.c_str(), kRepairGraphPlain, &header, &rejected_line) == 0;
+  FreeRepairGraphMatrices();
+  if (!readable) {
+    NoteInputRejected(graph.c_str(), rejected_line, "the repair solvers were not run");
+    return;
+  }
 
   Enter(step, "solving the repair graph exactly");
   long t0 = GetCpuTime();

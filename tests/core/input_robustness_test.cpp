@@ -130,13 +130,14 @@ TEST(InputRobustness, EveryFaultEndsInTimeWithItsStatusAndMessage) {
          Link("/dev/full", d + "/data/ILP_data.txt");
        },
        "", "", 1, "Error: cannot write data/ILP_data.txt"},
-      // The repair graph's counts size its matrices: a count near 2^31 is refused, not allocated.
+      // The repair graph's counts size its matrices: a count near 2^31 is refused, not allocated
+      // (and the run, which could not repair, ends with status 1).
       {"a repair graph of 2^31 functional TSVs", "n10",
        [](const std::string& d) {
          fptest::MakeDir(d + "/data/G_2");
          fptest::WriteFile(d + "/data/G_2/G_1.txt", "Layer:1, GroupId:0, EdgeNum:0, FtsvNum:2147483647, StsvNum:2\n");
        },
-       "", "", 0, "data/G_2/G_1.txt: line 1: FtsvNum 2147483647 and StsvNum 2 give a split graph above"},
+       "", "", 1, "data/G_2/G_1.txt: line 1: FtsvNum 2147483647 and StsvNum 2 give a split graph above"},
       {"standard output on a full device", "n10", Nothing, "", ">/dev/full", 1,
        "cannot write standard output: No space left on device"},
       // With standard output lost as well, the lost files are named on standard error.

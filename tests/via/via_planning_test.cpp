@@ -1,8 +1,9 @@
 // Whole runs through via planning and fault tolerance, the program run as a separate process:
 // the record files and their form, the via counts against a recount from "cell.dat" and the
 // netlist, appending over two runs, golden records of the bundled example, one tier, a via
-// layer short of slots, a missing repair graph, and the defect parameters' checks.
+// layer short of slots, a missing or malformed repair graph, and the defect parameters' checks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -276,6 +277,61 @@ TEST(BundledExample, MissingRepairGraphIsOneLineAndNoRecord) {
     EXPECT_FALSE(FileExists(dir / f)) << f;
   EXPECT_EQ(ReadFile(dir / "n100-fp/n100_ILP_data.txt"), "\n\n");
   EXPECT_EQ(r.out.substr(r.out.size() - 26), " *** normally terminated.\n");
+}
+
+// A repair graph that exists but that its reader rejects: the reader's line once, neither solver
+// runs, every other file is written as without a graph, and the run ends with status 1 on a line
+// naming the file and the line (before the line naming lost files, when there are any).
+TEST(BundledExample, AMalformedRepairGraphIsReportedOnceAndEndsWithStatus1) {
+  const std::string example = ReadFile(kExampleGraph);
+  const std::string header = example.substr(0, example.find('\n') + 1);
+  const std::string second = example.substr(header.size(), example.find('\n', header.size()) + 1 - header.size());
+  const struct {
+    const char* what;
+    std::string graph;
+    const char* reader_line;
+    int line;
+    bool lost_record;  // via_rt.txt on a full device as well
+  } cases[] = {
+      {"a Source beyond the functional TSVs", header + "EdgeId:0, Source:6, End:1\n" + example.substr(header.size() + second.size()),
+       "data/G_2/G_1.txt: line 2: Source 6 outside 0..5", 2, false},
+      {"the records cut short", example.substr(0, example.size() - 12), "data/G_2/G_1.txt: line 23: expected record 22 of 22",
+       23, false},
+      {"a split graph beyond the size guard", "Layer:1, GroupId:0, EdgeNum:0, FtsvNum:2147483647, StsvNum:2\n",
+       "data/G_2/G_1.txt: line 1: FtsvNum 2147483647 and StsvNum 2 give a split graph above", 1, false},
+      {"an empty file", "", "data/G_2/G_1.txt: line 1: expected the header", 1, false},
+      {"a malformed header and a lost record", "Layer:1, GroupId:x\n", "data/G_2/G_1.txt: line 1: expected the header", 1,
+       true},
+  };
+  ScratchDir without;
+  Prepare(without.path(), "", Prm(2, 20), false);
+  ASSERT_EQ(RunFloorplanner(without.path()).status, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    Prepare(dir.path(), "", Prm(2, 20), false);
+    fptest::MakeDir(dir / "data/G_2");
+    fptest::WriteFile(dir / "data/G_2/G_1.txt", c.graph);
+    if (c.lost_record) {
+      ASSERT_EQ(symlink("/dev/full", (dir / "via_rt.txt").c_str()), 0);
+    }
+    const fptest::RunResult r = RunFloorplanner(dir.path());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(Count(r.out, c.reader_line), 1) << r.out;
+    EXPECT_EQ(Count(r.out, "data/G_2/G_1.txt"), 2) << r.out;  // the reader's line and the last one
+    EXPECT_EQ(r.out.find("normally terminated"), std::string::npos);
+    for (const std::string& f : kAppended) {
+      if (c.lost_record && f == "via_rt.txt") continue;
+      EXPECT_EQ(FileExists(dir / f), FileExists(without / f)) << f;
+      EXPECT_EQ(MaskTimes(ReadFile(dir / f)), MaskTimes(ReadFile(without / f))) << f;
+    }
+    std::string end = "Error: data/G_2/G_1.txt was rejected at line " + std::to_string(c.line) +
+                      "; the repair solvers were not run.\n";
+    if (c.lost_record) end += "Error: the run could not write via_rt.txt.\n";
+    ASSERT_GE(r.out.size(), end.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
+    EXPECT_EQ(r.out[r.out.size() - end.size() - 1], '\n');
+  }
 }
 
 TEST(ViaCapacity, ALayerShortOfSlotsReportsEveryLayerAndEndsWith255) {
