@@ -12,6 +12,10 @@ and a time limit, and its outcome is one of:
                  full device
   clean error    a non-zero status whose last line names the file (or keyword) at fault
   unclear error  a non-zero status whose last line names none of them
+  bad error      a non-zero status that breaks a rule of failed runs: after an input read in part
+                 (a LEF/DEF reader's "Reader returns bad status.") or rejected by its reader (the
+                 repair graph), the last line is not the one naming that input and its line (only
+                 the lost files' line may follow it); or a class's check of failed runs fails
   long as asked  beyond the time limit, for an input that asks for a long run (a huge
                  "iterations")
   bad status 0   status 0 with output that fails the legality check
@@ -21,8 +25,8 @@ and a time limit, and its outcome is one of:
   memory         more resident memory than the limit (--memory-limit): the run is stopped there
 
 It prints a table of counts per input class and outcome, then the reproducer of every case that is
-neither normal nor a clean error. The exit status is 1 when any case is a bad status 0, a hang, a
-crash, a sanitizer report or beyond the memory limit.
+neither normal nor a clean error. The exit status is 1 when any case is a bad status 0, a bad error,
+a hang, a crash, a sanitizer report or beyond the memory limit.
 
   bench/robustness/fuzz.py                  # full run on build/floorplanner
   bench/robustness/fuzz.py --sanitize       # builds build-sanitize (-DFP_SANITIZE=ON) and runs on it
@@ -53,9 +57,9 @@ sys.path.insert(0, os.path.join(ROOT, "bench", "quality"))
 import fpcheck  # noqa: E402
 import fuzzlib  # noqa: E402
 
-OUTCOMES = ["normal", "clean error", "unclear error", "long as asked", "bad status 0", "hang", "crash",
+OUTCOMES = ["normal", "clean error", "unclear error", "long as asked", "bad status 0", "bad error", "hang", "crash",
             "sanitizer", "memory"]
-FAILING = {"bad status 0", "hang", "crash", "sanitizer", "memory"}
+FAILING = {"bad status 0", "bad error", "hang", "crash", "sanitizer", "memory"}
 CIRCUITS = ["n10", "n30", "ami33", "ami49"]
 # A short two-tier annealing: four temperatures of 0.3n - 1 moves.
 BASE_PRM = (b"* fuzz base run\naspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers 2\n"
@@ -67,11 +71,23 @@ SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|
                        r"AddressSanitizer:DEADLYSIGNAL")
 NOT_A_NUMBER = re.compile(r"(?<![A-Za-z0-9_])[-+]?(nan|inf)(?![A-Za-z0-9_])", re.I)
 INTEGER = re.compile(r"-?\d+")
+# The line that ends a run after an input read in part or rejected, and the lost files' line,
+# which may follow it.
+INCOMPLETE_INPUT = re.compile(r"Error: .+ (was read only up to line \d+, where its reader stopped; |"
+                              r"was rejected at line \d+; |could not be read; )")
+LOST_FILES = "Error: the run could not write "
+# A repair graph rejected by its reader ("data/G_2/G_1.txt: line 2: Source 6 outside 0..5").
+GRAPH_REJECTED = re.compile(r"^data/G_[12]/G_-?\d+\.txt: line \d+: ", re.M)
 PRM_ECHO = re.compile(r"^( \S+ \?)?\( ")
 
 
+# The class checks of a case: of runs that ended with status 0, and of runs that did not.
+Checks = collections.namedtuple("Checks", "normal error")
+
+
 def load_classes():
-    """Every module of classes/, in name order: each gives cases(ctx), and may give check()."""
+    """Every module of classes/, in name order: each gives cases(ctx), and may give check() (runs
+    with status 0) and check_error() (runs with another status)."""
     modules = []
     for path in sorted(glob.glob(os.path.join(HERE, "classes", "*.py"))):
         modules.append(types.SimpleNamespace(**runpy.run_path(path)))
@@ -204,7 +220,23 @@ def legality(case, run_dir, out, checks):
             low = min((int(x) for x in INTEGER.findall(text)), default=0)
             if low < -10:
                 problems.append("%s holds the wrapped number %d" % (rel, low))
-    for check in checks:
+    for check in checks.normal:
+        problems += check(case, run_dir) or []
+    return problems
+
+
+def error_problems(case, out, err, run_dir, checks):
+    """Problems of a run that ended with a non-zero status: an input read in part or rejected that
+    the last line does not name, and the class's checks of failed runs."""
+    problems = []
+    incomplete = "Reader returns bad status." in err.split("\n") or GRAPH_REJECTED.search(out)
+    if incomplete and case.stdout == "file":
+        lines = out.rstrip("\n").split("\n")
+        if len(lines) > 1 and lines[-1].startswith(LOST_FILES):
+            lines.pop()
+        if not INCOMPLETE_INPUT.match(lines[-1]):
+            problems.append("an input read in part or rejected, and the last line is %r" % lines[-1][:120])
+    for check in checks.error:
         problems += check(case, run_dir) or []
     return problems
 
@@ -249,6 +281,9 @@ def classify(case, status, timed_out, out, err, run_dir, checks, peak_mb=0, limi
     if status == 0:
         problems = legality(case, run_dir, out, checks)
         return ("bad status 0", "; ".join(problems[:3])) if problems else ("normal", "")
+    problems = error_problems(case, out, err, run_dir, checks)
+    if problems:
+        return "bad error", "status %d: %s" % (status, "; ".join(problems[:3]))
     said = [l for l in (out + "\n" + err).split("\n") if l.strip()]
     last = said[-1] if said else ""
     if names_fault(case, said):
@@ -416,9 +451,11 @@ def main():
     for mod in modules:
         for case in mod.cases(ctx):
             cases.append(case)
-            checks.setdefault(case.cls, [])
-            if hasattr(mod, "check") and mod.check not in checks[case.cls]:
-                checks[case.cls].append(mod.check)
+            checks.setdefault(case.cls, Checks([], []))
+            if hasattr(mod, "check") and mod.check not in checks[case.cls].normal:
+                checks[case.cls].normal.append(mod.check)
+            if hasattr(mod, "check_error") and mod.check_error not in checks[case.cls].error:
+                checks[case.cls].error.append(mod.check_error)
             if case.cls not in order:
                 order.append(case.cls)
     if not readonly_supported():

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The fuzz harness judged on a stand-in program (standin.py) per outcome: the harness must report
-# each outcome by its name, and fail (status 1) exactly on a hang, a crash, a sanitizer report and
-# a status 0 with bad output.
+# each outcome by its name, and fail (status 1) exactly on a hang, a crash, a sanitizer report, a
+# status 0 with bad output and a failed run that does not end on the input read in part.
 #   harness_outcomes.sh PYTHON FUZZ_PY STANDIN_PY
 python=$1
 fuzz=$2
@@ -17,8 +17,8 @@ check() {  # outcome, expected harness status, expected word in the table's repr
     failed=1
   fi
 }
-check normal 0 "| run | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |"
-check clean 0 "| run | 0 | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |"
+check normal 0 "| run | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |"
+check clean 0 "| run | 0 | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |"
 check hang 1 "\[hang\]"
 check crash 1 "\[crash\] signal 11"
 check sanitizer 1 "\[sanitizer\] ERROR: AddressSanitizer"
@@ -28,7 +28,13 @@ check nan 1 "\[bad status 0\] n100_1.00.txt holds 'nan'"
 check wrapped 1 "\[bad status 0\] n100-fp/n100_layer_0.plt holds the wrapped number -2147483639"
 # A read-only output stops the program writing it (also when the harness runs as root), and a
 # normal end after one is bad output.
-check normal 0 "| read-only | 0 | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |" "read-only:n100_1.00.txt/empty/layers=1"
+check normal 0 "| read-only | 0 | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |" "read-only:n100_1.00.txt/empty/layers=1"
 check normal 1 "\[bad status 0\] via_rt.txt is read-only" "read-only:via_rt.txt/empty/layers=1"
-[ "$failed" -eq 0 ] && echo "11 passed, 0 failed"
+# A LEF or DEF read in part: the failed run must end on the line naming where reading stopped.
+check partial-named 0 "| def | 0 | 1 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 |" "def:pad/truncate-0"
+check partial-unnamed 1 "\[bad error\] status 1: an input read in part or rejected, and the last line is 'Null" \
+      "def:pad/truncate-0"
+# A repair graph rejected by its reader ends the run with status 1, never 0.
+check graph-rejected 1 "\[bad status 0\] status 0 after the reader rejected data/G_2/G_1.txt" "repair-graph:form-empty"
+[ "$failed" -eq 0 ] && echo "14 passed, 0 failed"
 exit $failed

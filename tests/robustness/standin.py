@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """A stand-in for the floorplanner that ends as FAKE_OUTCOME says, so that the fuzz harness can be
-shown to tell every outcome apart: normal, clean, hang, crash, sanitizer, memory, overlap, nan, wrapped."""
+shown to tell every outcome apart: normal, clean, hang, crash, sanitizer, memory, overlap, nan, wrapped,
+partial-named and partial-unnamed (a DEF read in part, the run ending on the line naming it or on a
+consequence), graph-rejected (a repair graph rejected by its reader, the run ending normally)."""
 import os
 import signal
 import sys
@@ -20,6 +22,15 @@ if outcome == "memory":
 if outcome == "clean":
     print("n100.blocks: line 7: expected a block line")
     sys.exit(1)
+if outcome.startswith("partial"):
+    sys.stderr.write("ERROR (DEF): design.def:31: expected ';', found end of file\nReader returns bad status.\n")
+    print("Null pointer: no net information! (design n100 read from design.def has no nets)")
+    if outcome == "partial-named":
+        print("Error: design.def was read only up to line 31, where its reader stopped; the run used what was read "
+              "before.")
+    sys.exit(1)
+if outcome == "graph-rejected":
+    print("data/G_2/G_1.txt: line 2: Source 6 outside 0..5")
 # Two blocks on tier 0; they overlap in the "overlap" outcome.
 second = (50, 0, 150, 40) if outcome == "overlap" else (100, 0, 150, 40)
 with open("n100-fp/cell.dat", "w") as f:

@@ -3,10 +3,11 @@ two-tier run read (n10). Its line-end forms and layout, every header field and e
 set to extreme values, records out of range, missing or repeated, the header of the other form,
 random truncations, byte flips, NUL bytes and deleted, duplicated or swapped lines.
 
-The reader accepts the file or rejects it with one line naming it; either way the run goes on and
-ends normally. The check holds the solvers to their records: after a rejected file neither solver
-writes one; after an accepted file each appends exactly one data record, completed by the run's
-"Time:" line, and its flow file holds only well-formed path lines.
+The reader accepts the file or rejects it with one line naming it and the line; after a rejection
+the run goes on without the solvers and ends with status 1 on a line naming the file and the line
+(status 0 is bad). The checks hold the solvers to their records: after a rejected file neither
+solver writes one; after an accepted file each appends exactly one data record, completed by the
+run's "Time:" line, and its flow file holds only well-formed path lines.
 
 Dense valid graphs (every FTSV linked to most other TSVs, small F and S so that the exact solver
 proves its optimum within seconds; graphs without spares, up to the size guard's ends) feed the
@@ -147,7 +148,9 @@ def read(path):
 
 def check(case, run_dir):
     out = read(os.path.join(run_dir, "..", "stdout"))
-    rejected = (GRAPH + ": line").encode() in out or b"Cannot open the repair graph" in out
+    if (GRAPH + ": line").encode() in out:
+        return ["status 0 after the reader rejected %s" % GRAPH] + check_error(case, run_dir)
+    rejected = b"Cannot open the repair graph" in out
     ilp_refused = b"ILP: the repair graph needs" in out
     problems = []
     for name, solver_skipped in (("ILP_data.txt", ilp_refused), ("Heu_data.txt", False)):
@@ -168,6 +171,15 @@ def check(case, run_dir):
     if not problems and not rejected:
         problems += semantic_problems(case, run_dir, out, ilp_refused)
     return problems
+
+
+def check_error(case, run_dir):
+    """A run that failed after its reader rejected the graph holds no repair record."""
+    if (GRAPH + ": line").encode() not in read(os.path.join(run_dir, "..", "stdout")):
+        return []
+    return ["data/%s holds a record although the solvers did not run on the graph" % name
+            for name in ("ILP_data.txt", "Heu_data.txt", "ILP_Flow.txt", "Heu_Flow.txt")
+            if read(os.path.join(run_dir, "data", name))]
 
 
 # ---- The semantic check of the repair records ----
