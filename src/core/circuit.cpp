@@ -220,9 +220,9 @@ std::vector<std::string> incomplete_inputs;
 bool incomplete_inputs_reported = false;
 
 // At exit: a run that has not printed the lines of its incomplete inputs prints them last and
-// ends with status 1, whatever status the stop gave. Nothing of the exit is skipped but the
-// handlers registered before this one (the destructors of file-scope objects, a sanitizer's leak
-// check); every stream is flushed first.
+// ends with status 1, whatever status the stop gave. Registered by the driver after start-up, it
+// runs before the handlers registered earlier (the destructors of file-scope objects, a
+// sanitizer's leak check), which _exit then skips; every stream is flushed first.
 void EndIncompleteRun() {
   if (incomplete_inputs.empty() || incomplete_inputs_reported) return;
   fflush(stdout);
