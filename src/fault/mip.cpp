@@ -2,6 +2,8 @@
 
 #include <glpk.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -75,11 +77,17 @@ bool SolveRelaxation(glp_prob* lp, int tm_lim) {
   return glp_simplex(lp, &sm) == 0 && glp_get_status(lp) == GLP_OPT;
 }
 
+long long MillisecondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+}
+
 }  // namespace
 
 MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   MipSolution s;
   if (!Loadable(model)) return s;
+  const auto begin = std::chrono::steady_clock::now();
+  const bool has_start = !control.start.empty() && MipSatisfies(model, control.start);
   glp_prob* lp = LoadModel(model);
   glp_iocp parm;
   glp_init_iocp(&parm);
@@ -87,7 +95,6 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   parm.presolve = GLP_ON;
   if (control.fp_heur) parm.fp_heur = GLP_ON;
   if (control.ps_heur) parm.ps_heur = GLP_ON;
-  if (control.tm_lim > 0) parm.tm_lim = control.tm_lim;
   SearchState state;
   state.control = &control;
   if (!control.start.empty() || control.has_stop_bound || control.progress) {
@@ -97,23 +104,46 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   // msg_lev does not reach every heuristic (the proximity search prints on its own): the
   // terminal output stays off for the whole search.
   const int terminal = glp_term_out(GLP_OFF);
+  // What is left of the limit, in milliseconds (at least 1: GLPK reads 0 as none); false when
+  // nothing is left.
+  auto left = [&](int* ms) {
+    if (control.tm_lim <= 0) return true;
+    const long long l = control.tm_lim - MillisecondsSince(begin);
+    *ms = static_cast<int>(std::max(l, 1LL));
+    return l > 0;
+  };
   // A start solution is handed to the problem that GLPK searches, the model itself: no
   // presolver then. GLPK does not check a start's rows: one that is not a solution, or a
   // relaxation that is not optimal, leaves the presolver on and the start unused.
-  if (!control.start.empty() && MipSatisfies(model, control.start) && SolveRelaxation(lp, control.tm_lim))
+  int relaxation_lim = 0;
+  if (has_start && left(&relaxation_lim) && SolveRelaxation(lp, relaxation_lim))
     parm.presolve = GLP_OFF;
   else
     state.start_given = true;
-  s.intopt_code = glp_intopt(lp, &parm);
+  // The branch-and-cut, and the proximity search inside it (60 s of its own by default), get
+  // what the relaxation left of the limit; none left: the start is the answer.
+  const bool search = left(&parm.tm_lim);
+  if (control.tm_lim > 0) parm.ps_tm_lim = std::min(parm.ps_tm_lim, parm.tm_lim);
+  if (search) s.intopt_code = glp_intopt(lp, &parm);
   glp_term_out(terminal);
   s.mip_status = glp_mip_status(lp);
-  if (s.mip_status == GLP_OPT || s.mip_status == GLP_FEAS) {
+  const double start_objective = has_start ? MipObjective(model, control.start) : 0.0;
+  const bool found = s.mip_status == GLP_OPT || s.mip_status == GLP_FEAS;
+  if (found && !(has_start && start_objective < glp_mip_obj_val(lp))) {
     s.stopped_at_bound = state.stopped_at_bound;
     s.outcome = s.mip_status == GLP_OPT || s.stopped_at_bound ? kMipOptimal : kMipFeasible;
     s.objective = glp_mip_obj_val(lp);
     s.bound = s.outcome == kMipOptimal ? s.objective : state.bound;
     s.value.assign(static_cast<std::size_t>(model.num_cols()) + 1, 0.0);
     for (int c = 1; c <= model.num_cols(); ++c) s.value[static_cast<std::size_t>(c)] = glp_mip_col_val(lp, c);
+  } else if (has_start) {
+    // The search found nothing better than the start (GLPK never took it, or stopped before
+    // its incumbent).
+    s.stopped_at_bound = control.has_stop_bound && start_objective <= control.stop_bound + 1e-9;
+    s.outcome = s.stopped_at_bound ? kMipOptimal : kMipFeasible;
+    s.objective = start_objective;
+    s.bound = s.outcome == kMipOptimal ? s.objective : state.bound;
+    s.value = control.start;
   } else {
     s.outcome = kMipNoSolution;
     s.infeasible = s.mip_status == GLP_NOFEAS;
@@ -167,6 +197,7 @@ const char* MipStatusName(int mip_status) {
     case GLP_FEAS: return "feasible";
     case GLP_NOFEAS: return "no feasible solution";
     case GLP_UNDEF: return "undefined";
+    case 0: return "not run";
     default: return "unknown";
   }
 }

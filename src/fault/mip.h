@@ -58,11 +58,16 @@ struct MipProgress {
 struct MipControl {
   bool fp_heur = false;  // feasibility pump
   bool ps_heur = false;  // proximity search
-  int tm_lim = 0;        // time limit in milliseconds; 0 = none
+  // Time limit in milliseconds (wall clock) for the whole solve: the relaxation solved before a
+  // start is handed over, the branch-and-cut and the proximity search within it each get what
+  // the stages before them left; 0 = none.
+  int tm_lim = 0;
   // A solution ([c], index 0 unused) that the search starts from as its incumbent (empty: none;
   // one that breaks a row is not used). GLPK takes a solution only for the problem it
   // searches, so with a start the presolver is off and the relaxation is solved first by the
-  // simplex method.
+  // simplex method. A solve with a start never returns less than it: when the search ends
+  // without a better integer solution (the relaxation or the search stopped by the limit), the
+  // start is the solution.
   std::vector<double> start;
   // A proven lower bound of the optimum: the search stops as soon as its incumbent reaches it,
   // and that incumbent counts as optimal.
@@ -74,15 +79,15 @@ struct MipControl {
 
 enum MipOutcome {
   kMipOptimal,     // proven optimal
-  kMipFeasible,    // an integer solution, not proven optimal (time limit)
+  kMipFeasible,    // an integer solution, not proven optimal (time limit; GLPK's or the start)
   kMipNoSolution,  // infeasible, or no integer solution when the search stopped
   kMipNotSolved    // the model was empty and was not handed to GLPK
 };
 
 struct MipSolution {
   MipOutcome outcome = kMipNotSolved;
-  int intopt_code = 0;        // glp_intopt's return code
-  int mip_status = 0;         // glp_mip_status afterwards
+  int intopt_code = 0;        // glp_intopt's return code (0 when no time was left for it)
+  int mip_status = 0;         // glp_mip_status afterwards (0 when GLPK was not called)
   bool infeasible = false;    // GLPK proved that the model has no integer solution
   bool stopped_at_bound = false;  // optimal because the incumbent met the control's stop bound
   double bound = 0.0;         // the proven lower bound when the search ended (= objective when optimal)

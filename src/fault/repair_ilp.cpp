@@ -363,7 +363,13 @@ RepairPaths HeuristicStart(int F, int S, const std::vector<tagEDGEVEK>& edges) {
 MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, int tm_lim,
                            const std::function<void(const MipProgress&)>& progress) {
   const auto begin = std::chrono::steady_clock::now();
-  // What the progress reports say: the best bound and solution of both searches.
+  // Milliseconds left of the limit (tm_lim <= 0: none).
+  const bool limited = tm_lim > 0;
+  auto left = [&]() -> long long {
+    return tm_lim - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+                        .count();
+  };
+  // What the progress reports say: the best bound and solution known.
   MipProgress known;
   known.bound = RepairDegreeLowerBound(F, S, edges);
   auto report = [&](const MipProgress& p) {
@@ -377,57 +383,76 @@ MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, i
     progress(q);
   };
 
-  // The compact model first, from the heuristic's paths, with three quarters of the time; it
-  // stops when its solution meets the lower bound.
+  // The best solution known, as the model's columns checked against every row (empty: none).
   const CompactRepairModel compact = BuildCompactRepairModel(F, S, edges);
+  const MipModel model = BuildRepairIlpModel(F, S, edges);
+  std::vector<double> held;
+  auto hold = [&](const std::vector<double>& compact_value) {
+    std::vector<double> value = RepairIlpSolution(F, S, edges, CompactRepairPaths(F, S, compact, compact_value));
+    if (!MipSatisfies(model, value)) return;
+    const double degree = MipObjective(model, value);
+    if (known.has_incumbent && degree > known.incumbent) return;
+    held = std::move(value);
+    known.has_incumbent = true;
+    known.incumbent = degree;
+  };
+  // The held solution as the answer: optimal when it meets the proven bound.
+  auto answer = [&](int mip_status) {
+    MipSolution s;
+    s.objective = known.incumbent;
+    s.stopped_at_bound = known.incumbent <= known.bound;
+    s.outcome = s.stopped_at_bound ? kMipOptimal : kMipFeasible;
+    s.bound = s.stopped_at_bound ? s.objective : known.bound;
+    s.mip_status = mip_status;
+    s.value = std::move(held);
+    return s;
+  };
+
+  // Heuristic paths: the answer when they meet the bound, else the compact search's start.
+  std::vector<double> start = CompactSolution(F, S, compact, HeuristicStart(F, S, edges), edges.size());
+  if (!start.empty() && !MipSatisfies(compact.model, start)) start.clear();
+  if (!start.empty()) hold(start);
+  report(known);
+  if (!held.empty() && (known.incumbent <= known.bound || (limited && left() <= 0))) return answer(0);
+  if (limited && left() <= 0) return MipSolution{};
+
+  // The compact model, with three quarters of what is left; it stops when its solution meets
+  // the lower bound.
   MipControl first;
   first.ps_heur = true;  // finds the optimum where the heuristic's paths are one above it
-  first.tm_lim = tm_lim - tm_lim / 4;
-  first.progress = report;
-  first.start = CompactSolution(F, S, compact, HeuristicStart(F, S, edges), edges.size());
-  if (!first.start.empty() && !MipSatisfies(compact.model, first.start)) first.start.clear();
-  if (!first.start.empty()) {
-    known.has_incumbent = true;
-    known.incumbent = MipObjective(compact.model, first.start);
+  if (limited) {
+    const long long now_left = left();
+    first.tm_lim = static_cast<int>(now_left - now_left / 4);
   }
+  first.progress = report;
+  first.start = std::move(start);
   first.has_stop_bound = true;
   first.stop_bound = known.bound;
-  report(known);
   const MipSolution c = SolveMip(compact.model, first);
-
   if (c.outcome == kMipNoSolution && c.infeasible) return c;  // then the model has no solution either
   if (c.outcome == kMipOptimal || c.outcome == kMipFeasible) {
     known.bound = std::max(known.bound, std::ceil(c.bound - 1e-6));
-    known.has_incumbent = true;
-    known.incumbent = c.objective;  // never above the start's
+    hold(c.value);  // never above the start's Degree
+  }
+  if (!held.empty() && (known.incumbent <= known.bound || (limited && left() <= 0))) return answer(c.mip_status);
+  if (limited && left() <= 0) {
+    MipSolution none;
+    none.outcome = kMipNoSolution;
+    none.intopt_code = c.intopt_code;
+    none.mip_status = c.mip_status;
+    return none;
   }
 
-  // The model itself, at the compact model's paths. When their Degree meets the proven bound
-  // they are its optimum (checked against every row); otherwise GLPK searches on from them.
-  const MipModel model = BuildRepairIlpModel(F, S, edges);
-  std::vector<double> start;
-  if (known.has_incumbent) {
-    start = RepairIlpSolution(F, S, edges, CompactRepairPaths(F, S, compact, c.value));
-    if (!MipSatisfies(model, start)) start.clear();
-  }
-  if (!start.empty() && MipObjective(model, start) <= known.bound) {
-    MipSolution s;
-    s.outcome = kMipOptimal;
-    s.mip_status = c.mip_status;
-    s.stopped_at_bound = true;
-    s.objective = s.bound = MipObjective(model, start);
-    s.value = std::move(start);
-    return s;
-  }
+  // The model itself, from the best paths known; it stops when its solution meets the bound.
   MipControl control = RepairIlpControl();
-  const long long spent =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-  control.tm_lim = static_cast<int>(std::max<long long>(tm_lim - spent, 1000));
+  control.tm_lim = limited ? static_cast<int>(std::max(left(), 1LL)) : 0;
   control.progress = report;
-  control.start = std::move(start);
+  control.start = std::move(held);
   control.has_stop_bound = true;
   control.stop_bound = known.bound;
-  return SolveMip(model, control);
+  MipSolution s = SolveMip(model, control);
+  if (s.outcome == kMipFeasible) s.bound = std::max(s.bound, known.bound);
+  return s;
 }
 
 std::vector<int> DecodeRepairPath(int F, int S, const std::vector<tagEDGEVEK>& edges,

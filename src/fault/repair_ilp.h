@@ -26,7 +26,7 @@ constexpr long long kMaxRepairIlpColumns = 4000000;
 // Wall-clock seconds after which a solve that is still running says so on standard output.
 constexpr double kRepairIlpReportAfterSeconds = 5.0;
 
-// GLPK's time limit for the exact repair solvers and the exact spare choice: one hour.
+// Time limit of the exact repair solvers and the exact spare choice, for the whole solve: one hour.
 constexpr int kRepairIlpTimeLimitMs = 3600000;
 
 // The exact solver's GLPK settings besides messages off and presolve on: the feasibility pump
@@ -98,15 +98,19 @@ std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK
 // entering shift edges), take the F·S shift edges that the paths at least use.
 int RepairDegreeLowerBound(int F, int S, const std::vector<tagEDGEVEK>& edges);
 
-// Solves the model above within tm_lim milliseconds (GLPK's wall clock). First the compact
-// model (three quarters of the time at most), started from heuristic paths and stopped when
-// they meet RepairDegreeLowerBound. Its paths, translated into the model's columns and checked
-// against every row, are the model's optimum when they meet the compact model's proven bound;
-// otherwise GLPK searches the model itself from them, stopping when its solution meets that
-// bound. The solution is the model's (value indexed by its columns; stopped_at_bound when the
-// bound proved it); a compact model proven infeasible is returned as is (the model has no
-// solution either). progress is called during both searches with the best bound and solution
-// known.
+// Solves the model above within tm_lim milliseconds (wall clock, for the whole solve: every
+// GLPK stage gets what the steps before it left; 0 = no limit). Heuristic paths first: when
+// their Degree meets RepairDegreeLowerBound, they are the optimum, translated into the model's
+// columns and checked against every row, and GLPK is not called. Otherwise the compact model
+// (three quarters of what is left at most), started from those paths and stopped when its
+// solution meets the bound. Its paths, translated and checked likewise, are the model's optimum
+// when they meet the compact model's proven bound; otherwise GLPK searches the model itself
+// from the best paths known, stopping when its solution meets that bound. The solution is the
+// model's (value indexed by its columns; stopped_at_bound when the bound proved it). A solve
+// cut short by the limit returns the best paths known at that point (the heuristic's, the
+// compact search's, then the model's), kMipFeasible; no solution only when none was found at
+// all. A compact model proven infeasible is returned as is (the model has no solution either).
+// progress is called before and during both searches with the best bound and solution known.
 MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, int tm_lim,
                            const std::function<void(const MipProgress&)>& progress = nullptr);
 
@@ -157,8 +161,9 @@ class RepairIlpWatch {
 // the optimum truncated; appended with its time by AppendRepairDataRecord, fault/records.h) and
 // appends to "data/ILP_Flow.txt" "\n\n\n" and one line
 // "FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n" per edge of every path (i, then k, ids ascending).
-// Returns the optimum; -1 when the graph cannot be read or the model is too large (no record),
-// or when GLPK finds no integer solution (the record then says "Degree:-1, " and the flow file
+// Returns the Degree (flagged on standard output when not proven); -1 when the graph cannot be
+// read or the model is too large (no record), or when no solution was found (the graph has
+// none, or none was found within the limit; the record then says "Degree:-1, " and the flow file
 // gets its three line ends only). A graph without spares needs no repair and builds no model:
 // Degree 0, three line ends. A search still running after kRepairIlpReportAfterSeconds prints
 // one progress line (RepairIlpWatch).

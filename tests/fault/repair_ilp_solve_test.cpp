@@ -1,6 +1,7 @@
 // How the exact repair solver reaches the optimum: the compact model, the lower bound from the
 // graph, the paths translated into the model's columns, GLPK started from a solution and
-// stopped at a proven bound, the size guard, a graph without spares and the progress line.
+// stopped at a proven bound, heuristic paths that need no GLPK, a solve cut short by its limit,
+// the size guard, a graph without spares and the progress line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,6 +151,111 @@ TEST(RepairIlpSolve, StartAndStopBoundOfTheModelsSearch) {
   broken = good;
   broken.back() = 0.0;  // z below the in-degrees
   EXPECT_FALSE(MipSatisfies(model, broken));
+  FreeRepairGraphMatrices();
+}
+
+// Heuristic paths that meet the lower bound are the answer: optimal, a solution of every row of
+// the model, and GLPK is never called (no GLPK status). The progress report sees them once,
+// before any search.
+TEST(RepairIlpSolve, PathsMeetingTheBoundNeedNoGlpk) {
+  Graph complete{10, 1, {}};  // every shift edge: each FTSV shifts through the next
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j <= 10; ++j)
+      if (j != i) complete.edges.push_back({i, j});
+  struct Case {
+    const char* name;
+    Graph g;
+    int degree;
+  };
+  const Case cases[] = {
+      {"chain", faulttest::ChainGraph(), 1},
+      {"star", faulttest::StarGraph(), 3},
+      {"bipartite", faulttest::BipartiteGraph(), 3},
+      {"complete, ten FTSVs and one spare", complete, 1},
+  };
+  for (const Case& c : cases) {
+    ResetRunState();
+    RunDir run;
+    ASSERT_TRUE(run.Load(c.g)) << c.name;
+    std::vector<MipProgress> seen;
+    const MipSolution sol = SolveRepairIlp(c.g.F, c.g.S, edgeData, kRepairIlpTimeLimitMs,
+                                           [&seen](const MipProgress& p) { seen.push_back(p); });
+    EXPECT_EQ(RepairDegreeLowerBound(c.g.F, c.g.S, edgeData), c.degree) << c.name;
+    EXPECT_EQ(sol.outcome, kMipOptimal) << c.name;
+    EXPECT_TRUE(sol.stopped_at_bound) << c.name;
+    EXPECT_EQ(sol.mip_status, 0) << c.name;
+    EXPECT_EQ(sol.intopt_code, 0) << c.name;
+    EXPECT_EQ(sol.objective, c.degree) << c.name;
+    const MipModel model = BuildRepairIlpModel(c.g.F, c.g.S, edgeData);
+    EXPECT_TRUE(MipSatisfies(model, sol.value)) << c.name;
+    EXPECT_EQ(MipObjective(model, sol.value), c.degree) << c.name;
+    EXPECT_EQ(faulttest::CheckPathsAndDegree(c.g, faulttest::LastFlowBlock(RepairIlpFlowText(
+                                                      c.g.F, c.g.S, DecodeRepairPaths(c.g.F, c.g.S, edgeData, sol.value)))),
+              c.degree)
+        << c.name;
+    ASSERT_EQ(seen.size(), 1u) << c.name;
+    EXPECT_EQ(seen[0].bound, c.degree) << c.name;
+    EXPECT_TRUE(seen[0].has_incumbent) << c.name;
+    EXPECT_EQ(seen[0].incumbent, c.degree) << c.name;
+    FreeRepairGraphMatrices();
+  }
+}
+
+// A graph whose heuristic paths are one above the lower bound (Degree 4, optimum 3), its search
+// taking well over the limits below.
+Graph AboveTheBoundGraph() {
+  unsigned state = 3;
+  return faulttest::RandomGraph(state, 12, 4, 80);
+}
+
+// A solve cut short by its limit returns the best paths known at that point (the heuristic's,
+// the compact search's or the model's): a solution of the model between the optimum and the
+// heuristic's Degree, flagged as not proven unless the search proved it. The shortest limit ends
+// before any search can prove it. SolveMip itself returns its start when the limit ends the
+// relaxation before the search could take it.
+TEST(RepairIlpSolve, SolveCutShortKeepsTheBestPathsKnown) {
+  const Graph g = AboveTheBoundGraph();
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(g));
+  const MipSolution full = SolveRepairIlp(g.F, g.S, edgeData, kRepairIlpTimeLimitMs);
+  ASSERT_EQ(full.outcome, kMipOptimal);
+  ASSERT_EQ(full.objective, 3.0);
+  ASSERT_EQ(RepairDegreeLowerBound(g.F, g.S, edgeData), 3);
+  const MipModel model = BuildRepairIlpModel(g.F, g.S, edgeData);
+  std::vector<double> unproven;
+  for (int limit : {1, 20, 100, 300}) {
+    const MipSolution sol = SolveRepairIlp(g.F, g.S, edgeData, limit);
+    ASSERT_FALSE(sol.value.empty()) << limit;
+    EXPECT_TRUE(MipSatisfies(model, sol.value)) << limit;
+    EXPECT_EQ(MipObjective(model, sol.value), sol.objective) << limit;
+    EXPECT_GE(sol.objective, 3.0) << limit;
+    EXPECT_LE(sol.objective, 4.0) << limit;
+    EXPECT_EQ(faulttest::CheckPathsAndDegree(
+                  g, faulttest::LastFlowBlock(RepairIlpFlowText(g.F, g.S, DecodeRepairPaths(g.F, g.S, edgeData, sol.value)))),
+              sol.objective)
+        << limit;
+    if (sol.outcome == kMipFeasible) {
+      EXPECT_FALSE(sol.stopped_at_bound) << limit;
+      EXPECT_LE(sol.bound, sol.objective) << limit;
+      unproven = sol.value;
+    } else {
+      EXPECT_EQ(sol.outcome, kMipOptimal) << limit;
+      EXPECT_EQ(sol.objective, 3.0) << limit;
+    }
+    if (limit == 1) {
+      EXPECT_EQ(sol.outcome, kMipFeasible);
+    }
+  }
+
+  ASSERT_FALSE(unproven.empty());
+  MipControl control = RepairIlpControl();
+  control.tm_lim = 1;
+  control.start = unproven;
+  const MipSolution kept = SolveMip(model, control);
+  EXPECT_EQ(kept.outcome, kMipFeasible);
+  EXPECT_EQ(kept.value, unproven);
+  EXPECT_EQ(kept.objective, MipObjective(model, unproven));
   FreeRepairGraphMatrices();
 }
 
