@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -40,10 +41,12 @@ struct SearchState {
   bool start_given = false;  // the start solution has been handed over
   bool stopped_at_bound = false;
   double bound = 0.0;  // the last lower bound seen
+  // What the progress call threw: held here, never unwound through GLPK's C frames, and
+  // thrown again once glp_intopt has returned.
+  std::exception_ptr error;
 };
 
-void Callback(glp_tree* tree, void* info) {
-  SearchState& st = *static_cast<SearchState*>(info);
+void Search(glp_tree* tree, SearchState& st) {
   const MipControl& c = *st.control;
   // The start is handed over at the first request for a heuristic solution (the root).
   if (!st.start_given && !c.start.empty() && glp_ios_reason(tree) == GLP_IHEUR) {
@@ -62,6 +65,20 @@ void Callback(glp_tree* tree, void* info) {
   if (c.progress) c.progress(pr);
   if (c.has_stop_bound && pr.has_incumbent && pr.incumbent <= c.stop_bound + 1e-9) {
     st.stopped_at_bound = true;
+    glp_ios_terminate(tree);
+  }
+}
+
+void Callback(glp_tree* tree, void* info) {
+  SearchState& st = *static_cast<SearchState*>(info);
+  if (st.error) {
+    glp_ios_terminate(tree);
+    return;
+  }
+  try {
+    Search(tree, st);
+  } catch (...) {
+    st.error = std::current_exception();
     glp_ios_terminate(tree);
   }
 }
@@ -126,6 +143,10 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   if (control.tm_lim > 0) parm.ps_tm_lim = std::min(parm.ps_tm_lim, parm.tm_lim);
   if (search) s.intopt_code = glp_intopt(lp, &parm);
   glp_term_out(terminal);
+  if (state.error) {
+    glp_delete_prob(lp);
+    std::rethrow_exception(state.error);
+  }
   s.mip_status = glp_mip_status(lp);
   const double start_objective = has_start ? MipObjective(model, control.start) : 0.0;
   const bool found = s.mip_status == GLP_OPT || s.mip_status == GLP_FEAS;

@@ -4,7 +4,9 @@
 // (row, column, value) triplets in the order they were added, the objective is minimised.
 // SolveMip loads it into GLPK (columns, kinds, objective, bounds, rows, matrix, in this order),
 // switches GLPK's terminal output off and presolve on, runs the branch-and-cut and reads the
-// status before it trusts a value. A model without columns or rows is never handed to GLPK.
+// status before it trusts a value. A model without columns or rows is never handed to GLPK. No
+// exception unwinds through GLPK's C code: the callback catches it, ends the search, and
+// SolveMip throws it again once glp_intopt has returned and the problem is freed.
 #ifndef FP_FAULT_MIP_H
 #define FP_FAULT_MIP_H
 
@@ -73,7 +75,8 @@ struct MipControl {
   // and that incumbent counts as optimal.
   bool has_stop_bound = false;
   double stop_bound = 0.0;
-  // Called from the search, again and again, with its state (none: not called).
+  // Called from the search, again and again, with its state (none: not called). What it throws
+  // ends the search and is thrown again by SolveMip once GLPK has returned.
   std::function<void(const MipProgress&)> progress;
 };
 

@@ -168,6 +168,13 @@ std::string RepairGraphFileName(RepairGraphForm form, int number) {
          ".txt";
 }
 
+std::string RepairProgressLine(const char* solver, const RepairGraphHeader& header, double seconds,
+                               const std::string& state) {
+  return FormatRecord("%s: still solving group %d (FtsvNum %d, StvsNum %d, EdgeNum %d) after %.0f s: ", solver,
+                      header.group_id, header.ftsv_num, header.stsv_num, header.edge_num, seconds) +
+         state + "\n";
+}
+
 int LoadRepairGraph(const char* path, RepairGraphForm form, RepairGraphHeader* header, int* rejected_line) {
   if (rejected_line != nullptr) *rejected_line = 0;
   FreeRepairGraphMatrices();

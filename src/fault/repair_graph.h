@@ -46,6 +46,12 @@ struct RepairGraphHeader {
 // "data/G_2/G_<number>.txt" or "data/G_1/G_<number>.txt".
 std::string RepairGraphFileName(RepairGraphForm form, int number);
 
+// The progress line of a repair solver still running on the graph of header after seconds
+// (wall clock): "<solver>: still solving group G (FtsvNum F, StvsNum S, EdgeNum E) after T s:
+// <state>" and a line end (T rounded to whole seconds).
+std::string RepairProgressLine(const char* solver, const RepairGraphHeader& header, double seconds,
+                               const std::string& state);
+
 // Reads the graph file at path into OriEdgeNum, OriedgeData and graphMatrix (F rows of F+S) and
 // its header into *header. Returns 0, or -1 after one line on standard output (file missing,
 // malformed, out of range, or an allocation failure); graphMatrix is then empty. *rejected_line,

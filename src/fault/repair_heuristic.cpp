@@ -182,8 +182,7 @@ void RepairHeuristicReporter::operator()(const RepairHeuristicProgress& p) {
   printed_ = true;
   const std::string where = p.degree < 0 ? FormatRecord("FTSV %d of %d routed", p.routed, p.ftsv_num)
                                          : FormatRecord("Degree %d so far after %d rip-ups", p.degree, p.iterations);
-  printf("Heuristic: still solving group %d (FtsvNum %d, StvsNum %d, EdgeNum %d) after %.0f s: %s\n",
-         header_.group_id, header_.ftsv_num, header_.stsv_num, header_.edge_num, seconds, where.c_str());
+  fputs(RepairProgressLine("Heuristic", header_, seconds, where).c_str(), stdout);
   fflush(stdout);
 }
 

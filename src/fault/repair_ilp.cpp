@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "fault/records.h"
@@ -514,43 +517,70 @@ std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::v
   return text;
 }
 
-RepairIlpWatch::RepairIlpWatch(const RepairGraphHeader& header, double after_seconds)
-    : header_(header),
-      begin_(std::chrono::steady_clock::now()),
-      deadline_(begin_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+struct RepairIlpWatch::State {
+  State(const RepairGraphHeader& h, double after_seconds)
+      : header(h),
+        begin(std::chrono::steady_clock::now()),
+        deadline(begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(after_seconds))) {}
+
+  void Update(const MipProgress& p) {
+    std::lock_guard<std::mutex> lock(mutex);
+    last = p;
+    if (thread.joinable() || no_thread) return;
+    try {
+      thread = std::thread(&State::Watch, this);
+    } catch (const std::system_error&) {
+      no_thread = true;  // the solve goes on without its progress line
+    }
+  }
+
+  // Waits for the deadline or the end of the solve; prints the line, after releasing the lock,
+  // when the solve did not end in time.
+  void Watch() {
+    MipProgress p;
+    double seconds = 0.0;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      wake.wait_until(lock, deadline, [this] { return done; });
+      if (done && finish < deadline) return;  // the solve ended in time
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      p = last;
+    }
+    const std::string best = p.has_incumbent ? FormatRecord("%d", static_cast<int>(p.incumbent)) : "none yet";
+    fputs(RepairProgressLine("ILP", header, seconds,
+                             FormatRecord("Degree at least %d, best so far %s", static_cast<int>(p.bound), best.c_str()))
+              .c_str(),
+          stdout);
+    fflush(stdout);
+  }
+
+  RepairGraphHeader header;
+  std::chrono::steady_clock::time_point begin, deadline, finish;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool done = false;
+  bool no_thread = false;  // the thread could not be started
+  MipProgress last;
+  std::thread thread;  // started by the first Update
+};
+
+RepairIlpWatch::RepairIlpWatch(const RepairGraphHeader& header, double after_seconds)
+    : state_(new State(header, after_seconds)) {}
 
 RepairIlpWatch::~RepairIlpWatch() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_ = true;
-    finish_ = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->done = true;
+    state_->finish = std::chrono::steady_clock::now();
   }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
-}
-
-void RepairIlpWatch::Update(const MipProgress& p) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  state_ = p;
-  if (!thread_.joinable()) thread_ = std::thread(&RepairIlpWatch::Watch, this);
+  state_->wake.notify_all();
+  if (state_->thread.joinable()) state_->thread.join();
 }
 
 std::function<void(const MipProgress&)> RepairIlpWatch::Progress() {
-  return [this](const MipProgress& p) { Update(p); };
-}
-
-void RepairIlpWatch::Watch() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  wake_.wait_until(lock, deadline_, [this] { return done_; });
-  if (done_ && finish_ < deadline_) return;  // the solve ended in time
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count();
-  const std::string best = state_.has_incumbent ? FormatRecord("%d", static_cast<int>(state_.incumbent)) : "none yet";
-  printf("ILP: still solving group %d (FtsvNum %d, StvsNum %d, EdgeNum %d) after %.0f s: Degree at least %d, "
-         "best so far %s\n",
-         header_.group_id, header_.ftsv_num, header_.stsv_num, header_.edge_num, seconds,
-         static_cast<int>(state_.bound), best.c_str());
-  fflush(stdout);
+  State* state = state_.get();
+  return [state](const MipProgress& p) { state->Update(p); };
 }
 
 int solve_ILP_e2() {

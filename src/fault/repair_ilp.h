@@ -5,12 +5,9 @@
 #ifndef FP_FAULT_REPAIR_ILP_H
 #define FP_FAULT_REPAIR_ILP_H
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fault/mip.h"
@@ -110,7 +107,8 @@ int RepairDegreeLowerBound(int F, int S, const std::vector<tagEDGEVEK>& edges);
 // cut short by the limit returns the best paths known at that point (the heuristic's, the
 // compact search's, then the model's), kMipFeasible; no solution only when none was found at
 // all. A compact model proven infeasible is returned as is (the model has no solution either).
-// progress is called before and during both searches with the best bound and solution known.
+// progress is called before and during both searches with the best bound and solution known;
+// what it throws ends the solve and is thrown on.
 MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, int tm_lim,
                            const std::function<void(const MipProgress&)>& progress = nullptr);
 
@@ -134,26 +132,20 @@ std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::v
 // reports nothing for long (the root relaxation, the proximity search) does not hold it back:
 // "ILP: still solving group G (FtsvNum F, StvsNum S, EdgeNum E) after T s: Degree at least B,
 // best so far D" (D "none yet" without a solution), with the last state reported. Nothing when
-// the solve ends (the watch is destroyed) before that.
+// the solve ends (the watch is destroyed) before that, or when the thread cannot be started
+// (the solve goes on without the line).
 class RepairIlpWatch {
  public:
   RepairIlpWatch(const RepairGraphHeader& header, double after_seconds);
   ~RepairIlpWatch();
   RepairIlpWatch(const RepairIlpWatch&) = delete;
   RepairIlpWatch& operator=(const RepairIlpWatch&) = delete;
-  void Update(const MipProgress& progress);
+  // Valid while the watch lives.
   std::function<void(const MipProgress&)> Progress();
 
  private:
-  void Watch();
-
-  RepairGraphHeader header_;
-  std::chrono::steady_clock::time_point begin_, deadline_, finish_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  MipProgress state_;
-  std::thread thread_;  // started by the first Update
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Solves the repair graph "data/G_2/G_<graphnum>.txt". Holds for "data/ILP_data.txt" the record

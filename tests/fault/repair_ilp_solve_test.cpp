@@ -1,11 +1,18 @@
 // How the exact repair solver reaches the optimum: the compact model, the lower bound from the
 // graph, the paths translated into the model's columns, GLPK started from a solution and
 // stopped at a proven bound, heuristic paths that need no GLPK, a solve cut short by its limit,
-// the size guard, a graph without spares and the progress line.
+// an exception from the progress call, the size guard, a graph without spares and the progress
+// line.
+#include <fcntl.h>
+#include <malloc.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -259,6 +266,47 @@ TEST(RepairIlpSolve, SolveCutShortKeepsTheBestPathsKnown) {
   FreeRepairGraphMatrices();
 }
 
+// What the progress call throws ends the search inside GLPK and is thrown on once GLPK has
+// returned and freed what it held, with no further call; GLPK stays usable (the same solve again
+// reaches the optimum).
+TEST(RepairIlpSolve, ProgressThatThrowsEndsTheSearch) {
+  const Graph g = AboveTheBoundGraph();
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(g));
+  int calls = 0;
+  // The first call reports the heuristic's paths before any search; the second comes from GLPK.
+  auto second_throws = [&calls](const MipProgress&) {
+    if (++calls == 2) throw std::runtime_error("progress failed");
+  };
+  EXPECT_THROW(SolveRepairIlp(g.F, g.S, edgeData, kRepairIlpTimeLimitMs, second_throws), std::runtime_error);
+  EXPECT_EQ(calls, 2);
+  // GLPK's problem and search tree (over a megabyte here) are freed before the throw goes on.
+  calls = 0;
+  const long long before = static_cast<long long>(mallinfo2().uordblks);
+  EXPECT_THROW(SolveRepairIlp(g.F, g.S, edgeData, kRepairIlpTimeLimitMs, second_throws), std::runtime_error);
+  EXPECT_LT(static_cast<long long>(mallinfo2().uordblks) - before, 256 * 1024);
+
+  FreeRepairGraphMatrices();
+
+  // FTSV 0 reaches the spare directly or through FTSV 1: optimum 1.
+  ASSERT_TRUE(run.Load(Graph{2, 1, {{0, 2}, {1, 2}, {0, 1}}}));
+  const MipModel model = BuildRepairIlpModel(2, 1, edgeData);
+  MipControl control;
+  calls = 0;
+  control.progress = [&calls](const MipProgress&) {
+    ++calls;
+    throw std::runtime_error("progress failed");
+  };
+  EXPECT_THROW(SolveMip(model, control), std::runtime_error);
+  EXPECT_EQ(calls, 1);
+  control.progress = nullptr;
+  const MipSolution again = SolveMip(model, control);
+  EXPECT_EQ(again.outcome, kMipOptimal);
+  EXPECT_EQ(again.objective, 1.0);
+  FreeRepairGraphMatrices();
+}
+
 // A graph without spares is answered without a model, however many functional TSVs it has:
 // Degree 0 and the flow file's three line ends. A model above the row or column limit is
 // refused by name even when its coefficients are within theirs.
@@ -321,6 +369,48 @@ TEST(RepairIlpSolve, ProgressLineOnceAfterTheDelay) {
     SolveRepairIlp(3, 2, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  FreeRepairGraphMatrices();
+}
+
+// A progress thread that cannot start leaves the solve without its progress line, not without
+// its answer. The solve runs in a child process that may start no thread: a user without
+// privileges limited to the processes it has (root is exempt from that limit, so the child
+// becomes user nobody first).
+TEST(RepairIlpSolve, NoProgressThreadNoLine) {
+  const Graph g = faulttest::BipartiteGraph();  // optimum 3; with no wait a started watch prints
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(g));
+  const RepairGraphHeader h = run.header();
+  fflush(stdout);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int out = open("child.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out < 0 || dup2(out, 1) < 0) _exit(10);
+    if (getuid() == 0 && setuid(65534) != 0) _exit(11);
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(11);
+    int code = 12;
+    try {
+      MipSolution sol;
+      {
+        RepairIlpWatch watch(h, 0.0);
+        sol = SolveRepairIlp(g.F, g.S, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
+      }
+      code = sol.outcome == kMipOptimal && sol.objective == 3.0 ? 0 : 13;
+    } catch (...) {
+      code = 14;
+    }
+    fflush(stdout);
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 11) GTEST_SKIP() << "the child process could not be denied threads";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(run.Read("child.txt"), "");
   FreeRepairGraphMatrices();
 }
 
