@@ -11,8 +11,8 @@
 //     solve_ILP_e2's progress line when it takes more than 5 s)
 //   repair_bench --frontier PERCENT [--graphs N] [--min-s S] [--max-s S]
 //     per spare count, F grows until the largest CPU time of N graphs at the density passes
-//     10 s or one is not proven: the largest F up to which every size was proven within 1 s, and
-//     within 10 s
+//     10 s, one is not proven, or one's model is larger than solve_ILP_e2 builds ("too large"):
+//     the largest F up to which every size was proven within 1 s, and within 10 s
 //   repair_bench --sweep [--graphs N] [--min-f F] [--max-f F] [--min-s S] [--max-s S]
 //     every F and S in the ranges at densities 10%, 20%, ..., 100%, N graphs each: the exact
 //     solver's outcomes and its largest CPU time per F, S and density
@@ -167,12 +167,21 @@ int main(int argc, char** argv) {
         bool proven = true;
         std::size_t edges_sum = 0;
         int ran = 0;
+        bool too_large = false;
         for (int n = 0; n < graphs && proven; ++n, ++ran) {
           std::size_t file_edges = 0;
           if (!LoadGenerated(F, S, frontier, static_cast<unsigned>(F * 100000 + S * 1000 + frontier * 10 + n),
                              &file_edges))
             return 1;
           edges_sum += file_edges;
+          const long long E = static_cast<long long>(edgeData.size());
+          if (RepairIlpCoefficientCount(F, S, E) > kMaxRepairIlpCoefficients ||
+              RepairIlpRowCount(F, S, E) > kMaxRepairIlpRows || RepairIlpColumnCount(F, S, E) > kMaxRepairIlpColumns) {
+            FreeRepairGraphMatrices();
+            too_large = true;
+            proven = false;
+            break;
+          }
           const double t0 = CpuSeconds();
           const MipSolution sol = ExactSolve(F, S, limit);
           worst = std::max(worst, CpuSeconds() - t0);
@@ -180,8 +189,11 @@ int main(int argc, char** argv) {
           proven = sol.outcome == kMipOptimal || (sol.outcome == kMipNoSolution && sol.infeasible);
         }
         char step[64];
-        snprintf(step, sizeof step, "%s%d: %zu, %.2f%s", steps.empty() ? "" : "; ", F, edges_sum / ran, worst,
-                 proven ? "" : " unproven");
+        if (too_large)
+          snprintf(step, sizeof step, "%s%d: too large", steps.empty() ? "" : "; ", F);
+        else
+          snprintf(step, sizeof step, "%s%d: %zu, %.2f%s", steps.empty() ? "" : "; ", F, edges_sum / ran, worst,
+                   proven ? "" : " unproven");
         steps += step;
         if (!proven || worst > 10.0) break;
         const int within10_before = within10;
