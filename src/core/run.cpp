@@ -20,6 +20,7 @@
 #include "floorplan/dcl.h"
 #include "floorplan/edits.h"
 #include "floorplan/fixed.h"
+#include "floorplan/netbox.h"
 #include "floorplan/objective.h"
 #include "floorplan/optimizer.h"
 #include "floorplan/qp_state.h"
@@ -325,6 +326,7 @@ void ResetRunState() {
   ResetFixedTables();
   ResetLevelPointers();
   ResetSearchState();
+  ResetMoveNetBoxes();
   ResetObjectiveState();
   ResetQpState();
   ResetInputDataState();

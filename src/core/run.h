@@ -58,8 +58,8 @@ void ReleaseRunWorkAreas();
 
 // Puts the process-wide state of every subsystem back to its start-of-run value (the run's
 // index arrays and scalars, the generators, the writers' call counters, the optimiser's work
-// areas and scratch state), so that tests can run several set-ups in one process. Frees
-// nothing.
+// areas and scratch state, the caches its moves keep between calls), so that tests can run
+// several set-ups in one process. Frees nothing.
 void ResetRunState();
 
 #endif

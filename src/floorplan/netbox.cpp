@@ -3,7 +3,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "core/globals.h"
 #include "floorplan/objective.h"
 
 namespace {
@@ -38,15 +37,10 @@ constexpr NetBoxes::Override NetBoxes::kNone;
 
 void NetBoxes::Clear() {
   attached_ = measured_ = false;
-  neta_ = nullptr;
-  blka_ = nullptr;
   ntmax_ = n_ = 0;
 }
 
 void NetBoxes::Attach(NET** nets_in, int count, BLOCK** blocks, int n) {
-  if (AttachedTo(nets_in, count, blocks, n)) return;
-  neta_ = nets_in;
-  blka_ = blocks;
   ntmax_ = count;
   n_ = n;
   attached_ = true;
@@ -228,8 +222,15 @@ NetBoxes& MoveNetBoxes() {
   return boxes;
 }
 
-const NetBoxes* MoveNetBoxesFor(BLOCK** blocks) {
-  const NetBoxes& boxes = MoveNetBoxes();
-  if (blocks == nullptr || blocks[0] == nullptr) return nullptr;
-  return boxes.AttachedTo(neta, ntmax, blocks, blocks[0]->blk_no) ? &boxes : nullptr;
+NetBoxes& AttachMoveNetBoxes(NET** nets, int count, BLOCK** blocks, int n) {
+  NetBoxes& boxes = MoveNetBoxes();
+  if (!boxes.Attached()) boxes.Attach(nets, count, blocks, n);
+  return boxes;
 }
+
+const NetBoxes* AttachedMoveNetBoxes() {
+  const NetBoxes& boxes = MoveNetBoxes();
+  return boxes.Attached() ? &boxes : nullptr;
+}
+
+void ResetMoveNetBoxes() { MoveNetBoxes().Clear(); }

@@ -1,6 +1,13 @@
 // The nets of the optimisers' moves in flat arrays: every net's pins in one table (block pins
 // with their offsets for every orientation, other pins read at their position), each block's
 // net ids, and each net's extent kept from one selection to the next.
+//
+// The table is a cache that outlives a move. It holds a copy of what the moves read of one
+// circuit's nets (pins, offsets, weights, the blocks' net ids) and the nets' extents as of its
+// last Refresh. Attach builds it for the arrays it is given, and from then on it is that
+// circuit's table until Clear: it never compares addresses to tell circuits apart, so whoever
+// frees, replaces or rewires the circuit's records (nets, pins, blocks, classes) clears it
+// first. Refresh brings the extents up to the places of the blocks and pins.
 #ifndef FP_FLOORPLAN_NETBOX_H
 #define FP_FLOORPLAN_NETBOX_H
 
@@ -19,17 +26,14 @@ class NetBoxes {
   };
   static constexpr Override kNone{-1, 0, 0.0, 0.0};
 
-  // Builds the table for nets 1..count of nets_in and blocks 1..n of blocks, unless it was
-  // built for these arrays since the last Clear(). The nets' pin lists and weights, the pins'
-  // class offsets, the blocks' net lists, classes and parents must stay as they are until the
-  // next Clear().
+  // Builds the table for nets 1..count of nets_in and blocks 1..n of blocks, replacing whatever
+  // it held. The nets' pin lists and weights, the pins' class offsets, the blocks' net lists,
+  // classes and parents must stay as they are, and none of them may be freed, until Clear().
   void Attach(NET** nets_in, int count, BLOCK** blocks, int n);
   // Forgets the table (a new circuit or new work areas follow).
   void Clear();
-  // Whether the table was built for these arrays and not forgotten since.
-  bool AttachedTo(NET** nets, int count, BLOCK** blocks, int n) const {
-    return attached_ && nets == neta_ && count == ntmax_ && blocks == blka_ && n == n_;
-  }
+  // Whether Attach built the table and no Clear came since.
+  bool Attached() const { return attached_; }
 
   // Horizontal and vertical extent of net i (1..ntmax): a block pin at the block's position
   // plus its parent's plus the offset of its orientation (half its size with pin_at_center),
@@ -38,6 +42,7 @@ class NetBoxes {
 
   // Brings the stored extents up to the blocks and pins as they stand (no override).
   void Refresh(int pin_at_center);
+  // HasPins, ExtentX and ExtentY hold the values of the last Refresh (Extent(i, kNone) then).
   bool HasPins(int i) const { return has_pins_[i] != 0; }
   double ExtentX(int i) const { return ex_[i]; }
   double ExtentY(int i) const { return ey_[i]; }
@@ -47,9 +52,9 @@ class NetBoxes {
   // Ids of the nets of block k's net list (1..n), in list order, those outside 1..ntmax left out.
   const int* BlockNetsBegin(int k) const { return block_nets_.data() + block_net_first_[k]; }
   const int* BlockNetsEnd(int k) const { return block_nets_.data() + block_net_first_[k + 1]; }
-  // Whether every entry of block k's net list is a net of the table (neta[its id]), so that
-  // BlockNets gives the whole list.
-  bool ListsTableNets(int k) const { return block_list_whole_[k] != 0; }
+  // Whether k is a block of the table (1..n) and every entry of its net list is a net of the
+  // table (neta[its id]), so that BlockNets gives the whole list.
+  bool ListsTableNets(int k) const { return k >= 1 && k <= n_ && block_list_whole_[k] != 0; }
 
   // The pins of net i are PinsBegin(i) .. PinsEnd(i) - 1, in the order of its pin list: pin k
   // is PinOf(k), and PinBlock(k) its block for a block pin (null for a pin at its own position).
@@ -74,8 +79,6 @@ class NetBoxes {
   void MarkNets(const std::vector<int>& first, const std::vector<int>& nets, int place);
 
   bool attached_ = false;
-  NET** neta_ = nullptr;
-  BLOCK** blka_ = nullptr;
   int ntmax_ = 0, n_ = 0;
 
   // Net i's pins are k = pin_first_[i] .. pin_first_[i+1]-1. pin_place_[k] >= 0 is a block pin
@@ -113,12 +116,18 @@ class NetBoxes {
   std::vector<int> dirty_list_;
 };
 
-// The table of the optimisers' moves: the selection attaches it on its first move after
-// InitMoveWorkAreas, ReleaseMoveWorkAreas and InitMoveWorkAreas forget it, and the search reads
-// it while it is attached to the circuit it works on.
+// The table of the optimisers' moves. The selection attaches it to the run's circuit on its
+// first move after the table was cleared and refreshes it on every move; InitMoveWorkAreas,
+// ReleaseMoveWorkAreas and ResetRunState (through ResetMoveNetBoxes) clear it.
 NetBoxes& MoveNetBoxes();
-// The table of the moves when it is attached to the run's nets (neta, ntmax) and to the blocks
-// `blocks` (blocks[0] the design record), otherwise null.
-const NetBoxes* MoveNetBoxesFor(BLOCK** blocks);
+// The table of the moves, attached first to nets 1..count and blocks 1..n of these arrays when
+// it is not attached: the selection's call on every move.
+NetBoxes& AttachMoveNetBoxes(NET** nets, int count, BLOCK** blocks, int n);
+// The table of the moves while it is attached, otherwise null. The search's wire functions and
+// via counts read it in place of the net lists: they run inside a move, on the circuit the
+// selection attached.
+const NetBoxes* AttachedMoveNetBoxes();
+// Forgets the table of the moves (tests, between circuits).
+void ResetMoveNetBoxes();
 
 #endif

@@ -209,11 +209,12 @@ int CountInterLayerViasForCell(BLOCK* p_blk, DualSeq* p_dualseq, int mvc_tier, i
 FP_PARAMS_NAMED_AS_GLOBALS_END
   (void)tier_no;
   int total = 0;
-  // The moves' net table, where it holds the block's whole net list, saves walking the lists.
-  const NetBoxes* table = MoveNetBoxesFor(blka);
+  // The moves' net table, while attached (to the circuit of this move) and holding the block's
+  // whole net list, saves walking the lists.
+  const NetBoxes* table = AttachedMoveNetBoxes();
   const int k = p_blk->id;
-  if (table != nullptr && k >= 1 && k <= blka[0]->blk_no && table->ListsTableNets(k) &&
-      blka[k]->p_enet_list == p_blk->p_enet_list) {
+  if (table != nullptr && blka != nullptr && blka[0] != nullptr && k >= 1 && k <= blka[0]->blk_no &&
+      table->ListsTableNets(k) && blka[k]->p_enet_list == p_blk->p_enet_list) {
     const int* first = table->BlockNetsBegin(k);
     for (const int* id = first; id != table->BlockNetsEnd(k); ++id) {
       if (std::find(first, id, *id) != id) continue;  // counted at its first entry

@@ -117,7 +117,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   // Current length of every net.
   double Lh = 0.0, Lv = 0.0;
   if (nets) {
-    boxes.Attach(neta, ntmax, blka, blka[0]->blk_no);
+    AttachMoveNetBoxes(neta, ntmax, blka, blka[0]->blk_no);
     boxes.Refresh(p->pin_at_center);
     for (int i = 1; i <= ntmax; ++i) {
       ntmodfl[i] = 0;
@@ -205,7 +205,6 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   const int mv = mc->id;
   BLOCK* mb = blka[mv];
   if (IsUpperSentinel(ip, 1)) return kUpper;
-  NetBoxes& boxes = MoveNetBoxes();
 
   CalCoords(blka, q, mv, L, p_btree, p_rtree, vpred, hpred, &mxdstv, &mxdsth);
   SetCellPos(mxdsth, mxdstv, 0, blka, pada, q, L, p_normp);
@@ -227,7 +226,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
 
   double lh = 0.0, lv = 0.0;
   if (neta != nullptr) {
-    boxes.Attach(neta, ntmax, blka, blka[0]->blk_no);
+    const NetBoxes& boxes = AttachMoveNetBoxes(neta, ntmax, blka, blka[0]->blk_no);
     const NetBoxes::Override mp = MovingPinsFor(mc, mb, d);
     for (int i = 1; i <= ntmax; ++i) {
       double ex, ey;

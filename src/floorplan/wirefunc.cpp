@@ -154,9 +154,9 @@ int BuildPLfunc(int mvcel, double dsth, double dstv, BLOCK** blka, NetRel* p_nob
       if (box.ymin <= ymax) AddRange(ay, box.ymin, ymax, w, false);
     }
   };
-  // The selection's pin table, where it holds this circuit and the block's whole net list,
-  // saves walking the lists.
-  const NetBoxes* table = old_form ? nullptr : MoveNetBoxesFor(blka);
+  // The moves' pin table, while the selection holds it attached (to the circuit of this move)
+  // and it has the block's whole net list, saves walking the lists.
+  const NetBoxes* table = old_form ? nullptr : AttachedMoveNetBoxes();
   if (table != nullptr && mvcel >= 1 && mvcel <= design->blk_no && table->ListsTableNets(mvcel)) {
     for (const int* id = table->BlockNetsBegin(mvcel); id != table->BlockNetsEnd(mvcel); ++id) {
       PinBox box{dsth, 0.0, dstv, 0.0};
