@@ -32,15 +32,6 @@ NetRel search_netrel;
 int search_vpred[FP_LEVELS];
 int search_hpred[FP_LEVELS];
 
-// What the sweeps of one search share.
-struct SearchState {
-  BLOCK** blka = nullptr;
-  int n = 0;              // block count of the design
-  int saves = 0;          // candidates saved by this search
-  bool reverse_empty = false;  // FindOptI: no block of ptier follows lva in ps
-};
-SearchState ss;
-
 // Empty forward fronts: level 0 linked straight to the end, both level trees cleared.
 void ResetForwardFronts(LevelList* L) {
   L->lptr_bf[0] = L->lptr_rf[0] = kEnd;
@@ -114,26 +105,59 @@ struct FlatWire {
     return val[k] + (x - pos[k]) * grad[k];
   }
 };
-FlatWire wire_x, wire_y;
 
-// The moving block's wire length at the far edge of every level of the two forward fronts:
-// wire_b[l] is the y wire function at ldst_b[l], wire_r[l] the x wire function at ldst_r[l].
-// Invariant: every level on the bottom or right-going front has its value, because a level's
-// far edge is written only by the packing without the block at the start of a search (level 0
-// then, which stays on every front) and by SetLptr in the search loop, and NoteWire follows
-// each of these. The sweeps only read the fronts.
-double wire_b[FP_LEVELS], wire_r[FP_LEVELS];
+// The ms positions of the first and the last block of each tier's run of ms (TierRun), known
+// for the tiers whose stamp is the search's.
+struct TierRunMemo {
+  unsigned stamp[FP_MAX_TIERS];
+  int first[FP_MAX_TIERS];
+  int last[FP_MAX_TIERS];
+};
 
-// The values of the levels SetLptr has just added (lvb, lvr); level 0 with at_start.
-void NoteWire(const LevelList* L, bool wire, bool at_start = false) {
+// What the sweeps of one search share. FindInsPoint sets it up at its start; FindOptI, FindOptII
+// and the tier changes read it. Three parts are caches kept from one call to the next, valid for
+// the current search only and cleared by ResetSearchState:
+// - wire_x, wire_y: the search's wire functions (search_netrel) copied once FindInsPoint has
+//   built them;
+// - wire_b, wire_r: the moving block's wire length at the far edge of every level of the two
+//   forward fronts, wire_b[l] the y function at ldst_b[l], wire_r[l] the x function at
+//   ldst_r[l]. Every level on the bottom or right-going front has its value, because a level's
+//   far edge is written only by the packing without the block at the start of a search (level 0
+//   then, which stays on every front, taken by StartWire) and by SetLptr, which the search calls
+//   only through AddToFronts. The sweeps only read the fronts;
+// - tier_runs: the tier runs found so far, known while their stamp is tier_run_stamp, which
+//   every search advances (the pair does not change during a search).
+struct SearchState {
+  BLOCK** blka = nullptr;
+  int n = 0;                   // block count of the design
+  int saves = 0;               // candidates saved by this search
+  bool reverse_empty = false;  // FindOptI: no block of ptier follows lva in ps
+  bool wire = false;           // the search weighs wire length
+  FlatWire wire_x, wire_y;
+  double wire_b[FP_LEVELS], wire_r[FP_LEVELS];
+  TierRunMemo tier_runs;
+  unsigned tier_run_stamp = 0;
+};
+SearchState ss;
+
+// Copies the search's wire functions and takes the wire lengths at level 0, whose far edges the
+// packing without the block has just written.
+void StartWire(const LevelList* L, bool wire) {
+  ss.wire = wire;
   if (!wire) return;
-  if (at_start) {
-    wire_b[0] = wire_y.At(L->ldst_b[0]);
-    wire_r[0] = wire_x.At(L->ldst_r[0]);
-  } else {
-    wire_b[lvb] = wire_y.At(L->ldst_b[lvb]);
-    wire_r[lvr] = wire_x.At(L->ldst_r[lvr]);
-  }
+  ss.wire_x.Load(&search_netrel, 0);
+  ss.wire_y.Load(&search_netrel, 1);
+  ss.wire_b[0] = ss.wire_y.At(L->ldst_b[0]);
+  ss.wire_r[0] = ss.wire_x.At(L->ldst_r[0]);
+}
+
+// Adds block nd to the forward fronts (SetLptr with `flag`) and takes the wire lengths at the
+// far edges of the two levels it has written (lvb, lvr).
+void AddToFronts(int nd, int flag, DualSeq* q, LevelList* L) {
+  SetLptr(nd, flag, ss.blka, q, L);
+  if (!ss.wire) return;
+  ss.wire_b[lvb] = ss.wire_y.At(L->ldst_b[lvb]);
+  ss.wire_r[lvr] = ss.wire_x.At(L->ldst_r[lvr]);
 }
 
 // One sweep over ms intervals: how an interval is costed from its four fronts and how a drawn
@@ -154,7 +178,7 @@ class Sweep {
     const double dl = L_->ldst_l[f.l];
     const double H = y0 + h_ + dt;
     const double W = x0 + w_ + dl;
-    const double ntlen = wire_ ? wire_r[f.r] + wire_b[f.b] : 0.0;
+    const double ntlen = wire_ ? ss.wire_r[f.r] + ss.wire_b[f.b] : 0.0;
     const double Hr = y0 + w_ + dt;
     const double Wr = x0 + h_ + dl;
     double acost, acost_r = 0.0;
@@ -224,16 +248,9 @@ class Sweep {
 
 // The ms positions of the first and the last block of tier pt's run of ms, found from block nd of
 // that run. The pair does not change during a search, so each tier's run is walked once.
-struct TierRunMemo {
-  unsigned stamp[FP_MAX_TIERS];
-  int first[FP_MAX_TIERS];
-  int last[FP_MAX_TIERS];
-};
-TierRunMemo tier_runs;
-unsigned tier_run_stamp = 0;
-
 void TierRun(const DualSeq* q, int nd, int pt, int* tl, int* tu) {
-  const bool known = pt >= 0 && pt < FP_MAX_TIERS && tier_runs.stamp[pt] == tier_run_stamp;
+  TierRunMemo& tier_runs = ss.tier_runs;
+  const bool known = pt >= 0 && pt < FP_MAX_TIERS && tier_runs.stamp[pt] == ss.tier_run_stamp;
   if (!known) {
     int x = q->ms[nd];
     while (x != 0 && q->tier[x] == pt) x = q->ms[x];
@@ -246,7 +263,7 @@ void TierRun(const DualSeq* q, int nd, int pt, int* tl, int* tu) {
       *tu = last;
       return;
     }
-    tier_runs.stamp[pt] = tier_run_stamp;
+    tier_runs.stamp[pt] = ss.tier_run_stamp;
     tier_runs.first[pt] = first;
     tier_runs.last[pt] = last;
   }
@@ -255,9 +272,9 @@ void TierRun(const DualSeq* q, int nd, int pt, int* tl, int* tu) {
 }
 
 void ForgetTierRuns() {
-  if (++tier_run_stamp == 0) {
-    for (int t = 0; t < FP_MAX_TIERS; ++t) tier_runs.stamp[t] = 0;
-    tier_run_stamp = 1;
+  if (++ss.tier_run_stamp == 0) {
+    for (int t = 0; t < FP_MAX_TIERS; ++t) ss.tier_runs.stamp[t] = 0;
+    ss.tier_run_stamp = 1;
   }
 }
 
@@ -298,8 +315,8 @@ void ResetSearchState() {
 
 int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ldtwgt, DualSeq* p_dualseq,
              NetRel* p_nobj, LevelList* p_llists, FPPARAMETERS* p_param) {
-  (void)p_ldtwgt;
-  (void)p_nobj;  // the wire lengths at the fronts come from wire_b and wire_r
+  (void)p_ldtwgt;  // no interval's cost uses it (see search.h)
+  (void)p_nobj;    // its values at the fronts are ss.wire_b and ss.wire_r (see search.h)
   const DualSeq* q = p_dualseq;
   const LevelList* L = p_llists;
   const int n = ss.n;
@@ -340,8 +357,8 @@ int FindOptI(int ptier_in, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ld
 
 int FindOptII(int ptier_in, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands, LdtWgt* p_ldtwgt,
               DualSeq* p_dualseq, NetRel* p_nobj, LevelList* p_llists, FPPARAMETERS* p_param) {
-  (void)p_ldtwgt;
-  (void)p_nobj;  // the wire lengths at the fronts come from wire_b and wire_r
+  (void)p_ldtwgt;  // no interval's cost uses it (see search.h)
+  (void)p_nobj;    // its values at the fronts are ss.wire_b and ss.wire_r (see search.h)
   const DualSeq* q = p_dualseq;
   const LevelList* L = p_llists;
   const int n = ss.n;
@@ -422,12 +439,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
            p_param);
 
   if (p_param->opt_wire) SetPLfunc(mv, mxdsth, mxdstv, blka, pada, &search_netrel, p_param);
-  const bool wire = p_param->opt_wire != 0;
-  if (wire) {
-    wire_x.Load(&search_netrel, 0);
-    wire_y.Load(&search_netrel, 1);
-  }
-  NoteWire(L, wire, true);
+  StartWire(L, p_param->opt_wire != 0);
   ForgetTierRuns();
 
   o_via_cost = cell_via_cost = 0;
@@ -452,8 +464,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
     if (q->tier[nd] != q->tier[lva_nd]) ResetForwardFronts(L);
     lva = q->pps[nd];
     lva_nd = nd;
-    SetLptr(nd, 0, blka, q, L);
-    NoteWire(L, wire);
+    AddToFronts(nd, 0, q, L);
   }
 
   // First insertion point: after lva_nd, on its tier. When the next block lies on another tier,
@@ -475,8 +486,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
     lva = nd != 0 ? q->pps[nd] : n + 1;
     if (nd == 0 || lva > ubd) break;
     lva_nd = nd;
-    SetLptr(nd, 1, blka, q, L);
-    NoteWire(L, wire);
+    AddToFronts(nd, 1, q, L);
     ptier = q->tier[nd];
     FindOptII(ptier, mc, accept, p_ipcands, &search_ldtwgt, q, &search_netrel, L, p_param);
     const int next = q->ps[nd];

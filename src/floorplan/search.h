@@ -32,8 +32,16 @@ extern int cell_via_cost;     // the same at ptier
 int FindInsPoint(BLOCK* p_movcell, int accept, InsPtCands* p_ipcands, BLOCK** blka, PIN** pada, DualSeq* p_dualseq,
                  LevelList* p_llists, NORMPARA* p_normp, FPPARAMETERS* p_param);
 
+// FindOptI and FindOptII are steps of FindInsPoint. Besides their arguments they read what it
+// has set up: lva, lva_nd, cell_via_cost and o_via_cost, the level pointers SetLptr left, the
+// candidates saved so far, and the moving block's wire length at every level of the forward
+// fronts, which the search took from its wire functions as it built the fronts. So neither
+// reads p_nobj (those wire functions) nor p_ldtwgt (the fixed blocks' growth tables, which no
+// interval's cost uses); both stay in the interface of the two steps.
+
 // Full sweep of the ms window for the insertion point lva (the start of a tier's run, or the
-// end of the positions skipped before the window). Returns 0.
+// end of the positions skipped before the window); the window is narrowed to ptier's run of ms
+// around lva_nd. Returns 0.
 int FindOptI(int ptier, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ldtwgt, DualSeq* p_dualseq,
              NetRel* p_nobj, LevelList* p_llists, FPPARAMETERS* p_param);
 
@@ -43,7 +51,9 @@ int FindOptI(int ptier, BLOCK* p_movcell, InsPtCands* p_ipcands, LdtWgt* p_ldtwg
 int FindOptII(int ptier, BLOCK* p_movcell, int accept, InsPtCands* p_ipcands, LdtWgt* p_ldtwgt,
               DualSeq* p_dualseq, NetRel* p_nobj, LevelList* p_llists, FPPARAMETERS* p_param);
 
-// The search's process-wide values back to 0 (tests).
+// The search's process-wide values back to 0, and the copies one search keeps from call to
+// call (its wire functions, the wire lengths at the fronts' levels, the tier runs) forgotten
+// (ResetRunState).
 void ResetSearchState();
 
 #endif
