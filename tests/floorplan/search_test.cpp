@@ -344,7 +344,9 @@ TEST(SweepCosts, BeatsTestDecidesAsImprovement) {
 // The area cost of the sweep, with its constant for packings strictly inside the outline and
 // with both shapes of a place at once, equals ObjValueM of the excess bit for bit: inside, on
 // and beyond the outline on either axis, with the packing without the block inside, on and
-// beyond it, and for zero and negative weights and aspect ratios.
+// beyond it, and for zero and negative weights and aspect ratios. Half the rounds draw every
+// figure at random with a full mantissa, so that products and sums round and a multiply-add
+// fused on one side only (scalar or SSE2) changes the last bits.
 TEST(SweepCosts, MoveAreaEqualsObjValueMOfTheExcess) {
   const double saved_v = shape_v, saved_h = shape_h, saved_mv = mxdstv, saved_mh = mxdsth;
   auto bits = [](double x) {
@@ -353,7 +355,9 @@ TEST(SweepCosts, MoveAreaEqualsObjValueMOfTheExcess) {
     return b;
   };
   std::mt19937 rng(5);
-  for (int round = 0; round < 60; ++round) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int round = 0; round < 120; ++round) {
+    const bool full = round >= 60;  // figures with full mantissas
     FPPARAMETERS p{};
     InitParameters(&p);
     p.aspect_ratio = round % 5 == 4 ? -0.5 : round % 5 == 3 ? 0.0 : 1.0 + (rng() % 3) * 0.25;
@@ -364,9 +368,18 @@ TEST(SweepCosts, MoveAreaEqualsObjValueMOfTheExcess) {
     const double without[] = {shape_v - 10.0, shape_v, shape_v + 7.5};
     mxdstv = without[rng() % 3];
     mxdsth = without[rng() % 3] - shape_v + shape_h;
+    if (full) {
+      p.aspect_ratio = 0.2 + 3.0 * unit(rng);
+      p.wgt_movarea = 1.0 + 2000.0 * unit(rng);
+      shape_v = 50.0 + 400.0 * unit(rng);
+      shape_h = 50.0 + 400.0 * unit(rng);
+      mxdstv = shape_v * (0.8 + 0.4 * unit(rng));
+      mxdsth = shape_h * (0.8 + 0.4 * unit(rng));
+    }
     const searchcost::MoveArea area(&p);
     for (int k = 0; k < 200; ++k) {
       auto pick = [&](double outline) {
+        if (full) return 1.6 * outline * unit(rng);
         const double near[] = {outline, std::nextafter(outline, 0.0), std::nextafter(outline, 1e9), 0.0,
                                outline / 2, outline + 3.0};
         return near[rng() % 6];
