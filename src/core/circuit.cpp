@@ -214,18 +214,16 @@ namespace {
 
 // Names of the result files that could not be written, ", " between them.
 std::string lost_files;
-// Input files read in part or rejected, each with the line that ends the run.
+// Input files read in part or rejected, each with the line that ends the run; emptied once
+// printed (the run's own end prints them before the lost files).
 std::vector<std::string> incomplete_inputs;
-// Whether those lines have been printed (the run's own end prints them before the lost files).
-bool incomplete_inputs_reported = false;
 
 // At exit: a run that has not printed the lines of its incomplete inputs prints them last and
 // ends with status 1, whatever status the stop gave. Registered by the driver after start-up, it
 // runs before the handlers registered earlier (the destructors of file-scope objects, a
 // sanitizer's leak check), which _exit then skips; every stream is flushed first.
 void EndIncompleteRun() {
-  if (incomplete_inputs.empty() || incomplete_inputs_reported) return;
-  fflush(stdout);
+  if (incomplete_inputs.empty()) return;
   ReportInputsReadInPart();
   fflush(nullptr);
   _exit(1);
@@ -280,8 +278,9 @@ void NoteInputRejected(const char* name, int line, const char* skipped) {
 
 int ReportInputsReadInPart() {
   for (const std::string& line : incomplete_inputs) printf("%s\n", line.c_str());
-  incomplete_inputs_reported = true;
-  return static_cast<int>(incomplete_inputs.size());
+  const int printed = static_cast<int>(incomplete_inputs.size());
+  incomplete_inputs.clear();
+  return printed;
 }
 
 void EndRunOnIncompleteInputs() { atexit(EndIncompleteRun); }
@@ -293,5 +292,4 @@ const char* LostOutputFiles() { return lost_files.c_str(); }
 void ResetOutputLost() {
   lost_files.clear();
   incomplete_inputs.clear();
-  incomplete_inputs_reported = false;
 }

@@ -174,8 +174,8 @@ void NoteInputReadInPart(const char* name, int line);
 // it. The run goes on, then ends with status 1 and a line naming the file and the line.
 void NoteInputRejected(const char* name, int line, const char* skipped);
 // Prints the line of every input read in part or rejected, in the order noted ("Error: <name>
-// was read only up to line <n>, ..." or "Error: <name> was rejected at line <n>; ..."), and
-// returns their number.
+// was read only up to line <n>, ..." or "Error: <name> was rejected at line <n>; ..."), forgets
+// them and returns their number.
 int ReportInputsReadInPart();
 // Makes every end of the run after an input read in part or rejected end with status 1, the
 // lines of ReportInputsReadInPart last: whatever stop follows (an exit anywhere, with any
