@@ -274,6 +274,21 @@ int CellViaCapacity(double ws) {
   return q >= 4.0 ? 4 : q > -2147483648.0 ? static_cast<int>(q) : -2147483647 - 1;
 }
 
+// Sets the via capacity of every cell of one tier's grid from its free area and returns the
+// tier's via slots: the sum of the positive capacities (a cell that the blocks overfill has a
+// negative capacity but holds no via, so it takes no slot from the others).
+int TierSlots(SIGGRID*** tier, const SGDIM* p_sdim) {
+  int slots = 0;
+  for (int x = 0; x < p_sdim->grid_x; x++) {
+    for (int y = 0; y < p_sdim->grid_y; y++) {
+      SIGGRID* c = tier[x][y];
+      c->via_cap = CellViaCapacity(c->ws);
+      if (c->via_cap > 0) slots += c->via_cap;
+    }
+  }
+  return slots;
+}
+
 }  // namespace
 
 int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
@@ -291,16 +306,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_BEGIN
 void CalWSDistribution(BLOCK* p_blk_head, int tier_no, SIGGRID**** p_sgrid, SGDIM* p_sdim, int* la_cap) {
 FP_PARAMS_NAMED_AS_GLOBALS_END
   for (BLOCK* b = p_blk_head->p_blk; b != nullptr; b = b->p_nxt) AssignBlkToGrids(b, p_sgrid[b->tier], p_sdim);
-  for (int t = 0; t < tier_no; t++) {
-    la_cap[t] = 0;
-    for (int x = 0; x < p_sdim->grid_x; x++) {
-      for (int y = 0; y < p_sdim->grid_y; y++) {
-        SIGGRID* c = p_sgrid[t][x][y];
-        c->via_cap = CellViaCapacity(c->ws);
-        if (c->via_cap > 0) la_cap[t] += c->via_cap;  // an overfull cell holds no via
-      }
-    }
-  }
+  for (int t = 0; t < tier_no; t++) la_cap[t] = TierSlots(p_sgrid[t], p_sdim);
 }
 
 int TierViaSlots(BLOCK* p_blk_head, int tier, int gx, int gy, double sx, double sy) {
@@ -311,9 +317,7 @@ int TierViaSlots(BLOCK* p_blk_head, int tier, int gx, int gy, double sx, double 
   SIGGRID*** cells = XYGridding(&dim, tier, sx, sy, p_blk_head->w, p_blk_head->h);
   for (BLOCK* b = p_blk_head->p_blk; b != nullptr; b = b->p_nxt)
     if (b->tier == tier) SubtractBlock(b, cells, &dim);
-  int slots = 0;
-  for (int x = 0; x < gx; x++)
-    for (int y = 0; y < gy; y++) slots += std::max(0, CellViaCapacity(cells[x][y]->ws));
+  const int slots = TierSlots(cells, &dim);
   SIGGRID**** one = NewArray<SIGGRID***>(1, "Error: Failed to calloc memories!\n");
   one[0] = cells;
   FreeSigGrid(one, &dim);

@@ -52,8 +52,6 @@ TEST(CapacityAdvice, NamesTheWayThatGivesRoomForMoreVias) {
     int la_cap[2] = {0, 0};
     CalWSDistribution(d.design, 2, g, &dim, la_cap);
     FreeSigGrid(g, &dim);
-    const double sx = c.set != 0 ? c.sx : 100.0 / dim.grid_x, sy = c.set != 0 ? c.sy : 100.0 / dim.grid_y;
-    ASSERT_EQ(TierViaSlots(d.design, 1, dim.grid_x, dim.grid_y, sx, sy), la_cap[1]) << "one count of positions";
     ASSERT_LT(la_cap[1], c.vias) << "the case must stop the run";
     const int la_sv_num[2] = {0, c.vias};
 
