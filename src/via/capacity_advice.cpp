@@ -65,26 +65,19 @@ std::string ViaCapacityAdvice(BLOCK* p_blk_head, int tier_no, const SGDIM& grid,
   for (const ViaGridFactor& f : GridFactors()) {
     Option o;
     o.f = f;
-    double sx, sy, gx, gy;
-    if (by_size) {
-      sx = p_param->sv_sizex * f.den / f.num;
-      sy = p_param->sv_sizey * f.den / f.num;
-      gx = std::max(1.0, std::ceil(W / sx));
-      gy = std::max(1.0, std::ceil(H / sy));
-    } else {
-      gx = std::max(1.0, std::round(static_cast<double>(grid.grid_x) * f.num / f.den));
-      gy = std::max(1.0, std::round(static_cast<double>(grid.grid_y) * f.num / f.den));
-      sx = W / gx;
-      sy = H / gy;
-    }
-    if (!ViaGridAllowed(gx, gy)) continue;
-    o.gx = static_cast<int>(gx);
-    o.gy = static_cast<int>(gy);
+    // Cell sizes divided by the factor, or counts multiplied by it (to the nearest, at least 1).
+    const auto count = [&f](int n) { return std::max(1.0, std::round(static_cast<double>(n) * f.num / f.den)); };
+    const ViaGridShape g =
+        by_size ? ViaGridSizing(W, H, true, p_param->sv_sizex * f.den / f.num, p_param->sv_sizey * f.den / f.num)
+                : ViaGridSizing(W, H, false, count(grid.grid_x), count(grid.grid_y));
+    if (!ViaGridAllowed(g.gx, g.gy)) continue;
+    o.gx = static_cast<int>(g.gx);
+    o.gy = static_cast<int>(g.gy);
     auto same_counts = [&o](const Option& q) { return q.gx == o.gx && q.gy == o.gy; };
     if (same_counts(in_use) || std::any_of(tried.begin(), tried.end(), same_counts)) continue;
     o.slots.assign(static_cast<size_t>(tier_no), 0);
     for (int la = 1; la < tier_no; ++la)
-      o.slots[static_cast<size_t>(la)] = TierViaSlots(p_blk_head, la, o.gx, o.gy, sx, sy);
+      o.slots[static_cast<size_t>(la)] = TierViaSlots(p_blk_head, la, o.gx, o.gy, g.sx, g.sy);
     Score(o, tier_no, la_sv_num);
     tried.push_back(o);
   }

@@ -164,35 +164,46 @@ SIGGRID*** XYGridding(SGDIM* p_gdim, int layer, double dx, double dy, double chi
   return cols;
 }
 
+ViaGridShape ViaGridSizing(double w, double h, bool by_size, double a, double b) {
+  ViaGridShape g;
+  if (by_size) {
+    g.sx = a;
+    g.sy = b;
+    // A chip of zero size still gets its one cell.
+    g.gx = std::max(1.0, std::ceil(w / a));
+    g.gy = std::max(1.0, std::ceil(h / b));
+  } else {
+    g.gx = a;
+    g.gy = b;
+    g.sx = w / a;
+    g.sy = h / b;
+  }
+  return g;
+}
+
 SIGGRID**** BuildGridsForViaPlanning(BLOCK* p_blk_head, SGDIM* p_gdim, FPPARAMETERS* p_param) {
   const double W = p_blk_head->w, H = p_blk_head->h;
-  double gx, gy, sx, sy;
+  ViaGridShape g;
   if (p_param->sv_gridsize_set != 0) {
-    sx = p_param->sv_sizex;
-    sy = p_param->sv_sizey;
+    const double sx = p_param->sv_sizex, sy = p_param->sv_sizey;
     if (!(sx > 0.0) || !(sy > 0.0)) {
       printf("Error: the via grid cell size must be positive (signalvia_sizex %g, signalvia_sizey %g)\n", sx, sy);
       exit(1);
     }
-    // A chip of zero size still gets its one cell.
-    gx = std::max(1.0, std::ceil(W / sx));
-    gy = std::max(1.0, std::ceil(H / sy));
-    CheckGridCount(gx, "signalvia_sizex", sx, "columns", W);
-    CheckGridCount(gy, "signalvia_sizey", sy, "rows", H);
+    g = ViaGridSizing(W, H, true, sx, sy);
+    CheckGridCount(g.gx, "signalvia_sizex", sx, "columns", W);
+    CheckGridCount(g.gy, "signalvia_sizey", sy, "rows", H);
   } else {
     CheckGridCount(p_param->sv_gridx, "signalvia_gridx");
     CheckGridCount(p_param->sv_gridy, "signalvia_gridy");
-    gx = p_param->sv_gridx;
-    gy = p_param->sv_gridy;
-    sx = W / p_param->sv_gridx;
-    sy = H / p_param->sv_gridy;
+    g = ViaGridSizing(W, H, false, p_param->sv_gridx, p_param->sv_gridy);
   }
-  CheckGridCells(p_param, gx, gy, W, H);
-  p_gdim->grid_x = static_cast<int>(gx);
-  p_gdim->grid_y = static_cast<int>(gy);
+  CheckGridCells(p_param, g.gx, g.gy, W, H);
+  p_gdim->grid_x = static_cast<int>(g.gx);
+  p_gdim->grid_y = static_cast<int>(g.gy);
   const int tiers = p_gdim->layer;
   SIGGRID**** grids = NewArray<SIGGRID***>(tiers, "Error: Failed to calloc memories!\n");
-  for (int t = 0; t < tiers; t++) grids[t] = XYGridding(p_gdim, t, sx, sy, W, H);
+  for (int t = 0; t < tiers; t++) grids[t] = XYGridding(p_gdim, t, g.sx, g.sy, W, H);
   return grids;
 }
 

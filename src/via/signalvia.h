@@ -185,6 +185,13 @@ SIGGRID* NewSigGrid(int px, int py, int layer, int level, double dx, double dy);
 // The grid of one tier ([column][row]) with regular step (dx, dy); the last column and row
 // take the rest of the chip (chipx, chipy).
 SIGGRID*** XYGridding(SGDIM* p_gdim, int layer, double dx, double dy, double chipx, double chipy);
+// The cells per side (gx, gy) and the regular step (sx, sy) of a via grid over a chip of w x h.
+// By cell size (by_size): cells of a x b, ceil(w / a) columns and ceil(h / b) rows, at least one
+// each; by count: a x b cells of w / a x h / b. The caller checks the ranges.
+struct ViaGridShape {
+  double gx = 0, gy = 0, sx = 0, sy = 0;
+};
+ViaGridShape ViaGridSizing(double w, double h, bool by_size, double a, double b);
 // The grids of p_gdim->layer tiers over the design record's w x h; sets grid_x and grid_y.
 // sv_gridsize_set != 0: cells of sv_sizex x sv_sizey; else sv_gridx x sv_gridy cells.
 SIGGRID**** BuildGridsForViaPlanning(BLOCK* p_blk_head, SGDIM* p_gdim, FPPARAMETERS* p_param);
