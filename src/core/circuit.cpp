@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -14,6 +13,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "platform/partition/hmetis.h"
 
 void* CallocOrExit(size_t count, size_t size, const char* failure) {
   void* p = calloc(count == 0 ? 1 : count, size);
@@ -177,18 +178,12 @@ int GetCurrentSec() {
   // FLOORPLANNER_SEED replaces the clock for reproducible runs.
   const char* env = getenv("FLOORPLANNER_SEED");
   if (env != nullptr) {
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long v = strtoull(env, &end, 10);
-    // strtoull skips leading white space and takes a sign: a minus sign after the blanks is
-    // refused like one in front.
-    const char* sign = env;
-    while (isspace(static_cast<unsigned char>(*sign))) ++sign;
-    if (*env == '\0' || *sign == '-' || *end != '\0' || errno != 0 || v > 2147483647ULL) {
+    int seed = 0;
+    if (!ParseSeedText(env, &seed)) {
       printf("FLOORPLANNER_SEED must be a non-negative integer below 2147483648, not \"%s\"\n", env);
       exit(1);
     }
-    return static_cast<int>(v);
+    return seed;
   }
   time_t now = time(nullptr);
   struct tm* lt = localtime(&now);

@@ -39,14 +39,10 @@ std::uint64_t defaultSeed() {
   if (default_seed >= 0) return static_cast<std::uint64_t>(default_seed);
   const char* env = std::getenv("FLOORPLANNER_SEED");
   if (env != nullptr) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(env, &end, 10);
-    const char* sign = env;  // after the leading white space that strtoull skips
-    while (std::isspace(static_cast<unsigned char>(*sign))) ++sign;
-    if (*env == '\0' || *sign == '-' || *end != '\0' || errno != 0 || v > 2147483647ULL)
+    int seed = 0;
+    if (!ParseSeedText(env, &seed))
       fail("FLOORPLANNER_SEED must be a non-negative integer below 2147483648, not \"%s\"", env);
-    return v;
+    return static_cast<std::uint64_t>(seed);
   }
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
@@ -123,6 +119,19 @@ void split(const Hypergraph& g, const std::vector<int>& ids, int k, int first, i
 }
 
 }  // namespace
+
+bool ParseSeedText(const char* text, int* seed) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  // strtoull skips leading white space and takes a sign: a minus sign after the blanks is
+  // refused like one in front.
+  const char* sign = text;
+  while (std::isspace(static_cast<unsigned char>(*sign))) ++sign;
+  if (*text == '\0' || *sign == '-' || *end != '\0' || errno != 0 || v > 2147483647ULL) return false;
+  *seed = static_cast<int>(v);
+  return true;
+}
 
 void SetPartitionDefaultSeed(int seed) { default_seed = seed < 0 ? -1 : seed; }
 

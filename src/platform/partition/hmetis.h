@@ -33,5 +33,9 @@ void HMETIS_PartRecursive(int nvtxs, int nhedges, int* vwgts, int* eptr, int* ei
 void SetPartitionDefaultSeed(int seed);
 // Forgets the default seed (tests; ResetRunState calls it).
 void ResetPartitionState();
+// Reads a seed written as FLOORPLANNER_SEED holds it: decimal digits of value 0 to 2147483647,
+// after optional white space and one '+'. Any other text gives false and leaves *seed alone.
+// The partitioner reads the variable with it, and so does the run for its own seed.
+bool ParseSeedText(const char* text, int* seed);
 
 #endif

@@ -204,6 +204,11 @@ TEST(HmetisPartRecursive, DefaultSeedComesBeforeTheEnvironment) {
   SetPartitionDefaultSeed(777);
   ResetPartitionState();
   EXPECT_EQ(run(h, 4, 5, -1).part, fromEnv.part);
+  // With a default seed the variable is not read: a value it would refuse does no harm.
+  ScopedEnv refused("FLOORPLANNER_SEED", "12x");
+  SetPartitionDefaultSeed(777);
+  EXPECT_EQ(run(h, 4, 5, -1).part, fromDefault.part);
+  ResetPartitionState();
 }
 
 TEST(HmetisPartRecursive, SilentAndLeavesOtherGeneratorsAlone) {
@@ -358,15 +363,15 @@ TEST(HmetisPartRecursiveDeathTest, BadArgumentsExitWithStatusOne) {
   dies([&] { callToStderr(3, 2, vw, eptr, eind, negW, 2, 5, opt, part, &cut); }, "negative weight -1 of hyperedge 1");
   dies([&] { callToStderr(3, 2, vw, eptr, eind, hew, 2, 5, optNoRuns, part, &cut); }, "runs\\) must be at least 1");
   dies([&] { callToStderr(3, 2, vw, eptr, eind, hew, 2, 5, optFixed, part, &cut); }, "fixed vertices");
+  // One FLOORPLANNER_SEED that ParseSeedText refuses; the parser's table of values is tested
+  // through the run's seed (tests/core/records_test.cpp).
   int optEnv[9] = {1, 10, 1, 1, 1, 0, 0, -1, 0};
-  for (const char* bad : {"abc", "-3", " -0", "", "2147483648", "12x"}) {
-    dies(
-        [&] {
-          setenv("FLOORPLANNER_SEED", bad, 1);
-          callToStderr(3, 2, vw, eptr, eind, hew, 2, 5, optEnv, part, &cut);
-        },
-        "FLOORPLANNER_SEED must be a non-negative integer");
-  }
+  dies(
+      [&] {
+        setenv("FLOORPLANNER_SEED", "12x", 1);
+        callToStderr(3, 2, vw, eptr, eind, hew, 2, 5, optEnv, part, &cut);
+      },
+      "FLOORPLANNER_SEED must be a non-negative integer below 2147483648, not \"12x\"");
 }
 
 }  // namespace
