@@ -45,7 +45,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import types
 
@@ -308,20 +307,13 @@ def wait_watched(proc, timeout, limit_mb):
     """Waits for the program (the shell execs it, so it is proc's process) to end, stopping it
     beyond the time or memory limit: (status, timed out, peak resident MB seen every 0.1 s). The
     status is negative for a signal, as Popen gives it."""
-    ended = {}
-
-    def reap():
-        ended["status"] = os.waitpid(proc.pid, 0)[1]
-
-    waiter = threading.Thread(target=reap)
-    waiter.start()
     deadline = time.monotonic() + timeout
-    timed_out = over = False
     peak = 0
-    while waiter.is_alive():
-        waiter.join(0.1)
-        if not waiter.is_alive():
-            break
+    while True:
+        try:
+            return proc.wait(timeout=0.1), False, peak
+        except subprocess.TimeoutExpired:
+            pass
         peak = max(peak, peak_resident_mb(proc.pid))
         over = bool(limit_mb) and peak > limit_mb
         timed_out = time.monotonic() > deadline
@@ -330,9 +322,8 @@ def wait_watched(proc, timeout, limit_mb):
                 os.killpg(proc.pid, 9)
             except ProcessLookupError:  # it ended meanwhile
                 pass
-            waiter.join()
-    proc.returncode = os.waitstatus_to_exitcode(ended["status"])
-    return proc.returncode, timed_out and not over, peak
+            proc.wait()
+            return proc.returncode, timed_out and not over, peak
 
 
 def run_case(binary, case, timeout, run_seed, checks, limit_mb=0):
