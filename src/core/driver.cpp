@@ -39,15 +39,17 @@ int main(int argc, char** argv) {
   BLOCK* p_padcells = nullptr;
   NET* p_extra_nets = nullptr;
 
-  // 4. Input.
+  // 4. Input, and the file that holds the blocks (named if it holds none).
+  std::string blocks_source;
   if (argc <= 2) {
     InputGSRCFiles(infile, p_design_lib, p_design, p_normp, p_param);
+    blocks_source = std::string(infile) + ".blocks";
   } else {
     InputLefDefDesign(argc, argv, p_design_lib, p_design, p_normp, &p_padcells, &p_extra_nets);
+    blocks_source = argv[2];
   }
 
   // 5-7. Index arrays, for a design within the optimiser's capacities.
-  const std::string blocks_source = argc <= 2 ? std::string(infile) + ".blocks" : std::string(argv[2]);
   CheckDesignLimits(p_design, blocks_source.c_str());
   BuildIndexArrays(p_design);
   int n = p_design->blk_no;
