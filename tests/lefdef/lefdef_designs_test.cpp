@@ -454,7 +454,6 @@ TEST(LefDefRun, UnusableInputsAndLostImportFilesEndTheRunNamingTheFile) {
   }
 }
 
-
 // A LEF or DEF read in part, whatever stop its consequence brings (no nets, a fixed block without
 // a class, no block area, no nets between the tiers, too few via positions with status 255, or
 // none): the consequence's message stays, and the run ends with status 1 on the line naming the
