@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -386,14 +387,20 @@ MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, i
     progress(q);
   };
 
-  // The best solution known, as the model's columns checked against every row (empty: none).
+  // The model itself, built on first use: a graph whose compact model proves it infeasible
+  // never pays for it.
   const CompactRepairModel compact = BuildCompactRepairModel(F, S, edges);
-  const MipModel model = BuildRepairIlpModel(F, S, edges);
+  std::optional<MipModel> built;
+  auto model = [&]() -> const MipModel& {
+    if (!built) built.emplace(BuildRepairIlpModel(F, S, edges));
+    return *built;
+  };
+  // The best solution known, as the model's columns checked against every row (empty: none).
   std::vector<double> held;
   auto hold = [&](const std::vector<double>& compact_value) {
     std::vector<double> value = RepairIlpSolution(F, S, edges, CompactRepairPaths(F, S, compact, compact_value));
-    if (!MipSatisfies(model, value)) return;
-    const double degree = MipObjective(model, value);
+    if (!MipSatisfies(model(), value)) return;
+    const double degree = MipObjective(model(), value);
     if (known.has_incumbent && degree > known.incumbent) return;
     held = std::move(value);
     known.has_incumbent = true;
@@ -410,50 +417,56 @@ MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, i
     s.value = std::move(held);
     return s;
   };
+  // Between two stages, with the clock read once: the held solution when it meets the bound or
+  // the limit is spent; no solution (with the GLPK codes of the last stage) when the limit is
+  // spent and nothing is held. Otherwise nothing, and *remaining is what is left of the limit
+  // (at least 1 ms; 0 without a limit), for the next stage.
+  auto checkpoint = [&](const MipSolution& last, long long* remaining) -> std::optional<MipSolution> {
+    *remaining = limited ? left() : 0;
+    const bool spent = limited && *remaining <= 0;
+    if (!held.empty() && (known.incumbent <= known.bound || spent)) return answer(last.mip_status);
+    if (!spent) return std::nullopt;
+    MipSolution none;
+    none.outcome = kMipNoSolution;
+    none.intopt_code = last.intopt_code;
+    none.mip_status = last.mip_status;
+    return none;
+  };
 
   // Heuristic paths: the answer when they meet the bound, else the compact search's start.
   std::vector<double> start = CompactSolution(F, S, compact, HeuristicStart(F, S, edges), edges.size());
   if (!start.empty() && !MipSatisfies(compact.model, start)) start.clear();
   if (!start.empty()) hold(start);
   report(known);
-  if (!held.empty() && (known.incumbent <= known.bound || (limited && left() <= 0))) return answer(0);
-  if (limited && left() <= 0) return MipSolution{};
+  long long remaining = 0;
+  if (std::optional<MipSolution> done = checkpoint(MipSolution(), &remaining)) return std::move(*done);
 
   // The compact model, with three quarters of what is left; it stops when its solution meets
   // the lower bound.
   MipControl first;
   first.ps_heur = true;  // finds the optimum where the heuristic's paths are one above it
-  if (limited) {
-    const long long now_left = left();
-    first.tm_lim = static_cast<int>(now_left - now_left / 4);
-  }
+  if (limited) first.tm_lim = static_cast<int>(remaining - remaining / 4);
   first.progress = report;
-  first.start = std::move(start);
+  first.start = start;
   first.has_stop_bound = true;
   first.stop_bound = known.bound;
   const MipSolution c = SolveMip(compact.model, first);
   if (c.outcome == kMipNoSolution && c.infeasible) return c;  // then the model has no solution either
   if (c.outcome == kMipOptimal || c.outcome == kMipFeasible) {
     known.bound = std::max(known.bound, std::ceil(c.bound - 1e-6));
-    hold(c.value);  // never above the start's Degree
+    // Never above the start's Degree; the start itself has been through hold above.
+    if (c.value != start) hold(c.value);
   }
-  if (!held.empty() && (known.incumbent <= known.bound || (limited && left() <= 0))) return answer(c.mip_status);
-  if (limited && left() <= 0) {
-    MipSolution none;
-    none.outcome = kMipNoSolution;
-    none.intopt_code = c.intopt_code;
-    none.mip_status = c.mip_status;
-    return none;
-  }
+  if (std::optional<MipSolution> done = checkpoint(c, &remaining)) return std::move(*done);
 
   // The model itself, from the best paths known; it stops when its solution meets the bound.
   MipControl control = RepairIlpControl();
-  control.tm_lim = limited ? static_cast<int>(std::max(left(), 1LL)) : 0;
+  control.tm_lim = limited ? static_cast<int>(remaining) : 0;
   control.progress = report;
   control.start = std::move(held);
   control.has_stop_bound = true;
   control.stop_bound = known.bound;
-  MipSolution s = SolveMip(model, control);
+  MipSolution s = SolveMip(model(), control);
   if (s.outcome == kMipFeasible) s.bound = std::max(s.bound, known.bound);
   return s;
 }

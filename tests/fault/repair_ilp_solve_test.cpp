@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fault/mip.h"
@@ -264,6 +266,47 @@ TEST(RepairIlpSolve, SolveCutShortKeepsTheBestPathsKnown) {
   EXPECT_EQ(kept.value, unproven);
   EXPECT_EQ(kept.objective, MipObjective(model, unproven));
   FreeRepairGraphMatrices();
+}
+
+// A limit already spent when the first search would start (the first progress report outlasts
+// it): no GLPK stage runs, whatever is held is the answer, flagged as not proven, and a graph
+// with nothing held gets no solution, as when a search ends without one.
+TEST(RepairIlpSolve, LimitSpentBeforeTheFirstSearch) {
+  struct Case {
+    const char* name;
+    Graph g;
+    MipOutcome outcome;
+    double degree;  // of the held start
+  };
+  const Case cases[] = {
+      {"heuristic paths one above the optimum are held", AboveTheBoundGraph(), kMipFeasible, 4.0},
+      {"no paths for FTSV 1: nothing held", Graph{2, 1, {{0, 2}}}, kMipNoSolution, 0.0},
+  };
+  for (const Case& c : cases) {
+    ResetRunState();
+    RunDir run;
+    ASSERT_TRUE(run.Load(c.g)) << c.name;
+    int reports = 0;
+    const MipSolution sol = SolveRepairIlp(c.g.F, c.g.S, edgeData, 1, [&reports](const MipProgress&) {
+      if (++reports == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_EQ(reports, 1) << c.name;  // no search reported
+    EXPECT_EQ(sol.outcome, c.outcome) << c.name;
+    EXPECT_EQ(sol.mip_status, 0) << c.name;
+    EXPECT_EQ(sol.intopt_code, 0) << c.name;
+    EXPECT_FALSE(sol.infeasible) << c.name;
+    EXPECT_FALSE(sol.stopped_at_bound) << c.name;
+    if (c.outcome == kMipFeasible) {
+      const MipModel model = BuildRepairIlpModel(c.g.F, c.g.S, edgeData);
+      EXPECT_TRUE(MipSatisfies(model, sol.value)) << c.name;
+      EXPECT_EQ(sol.objective, c.degree) << c.name;
+      EXPECT_EQ(MipObjective(model, sol.value), c.degree) << c.name;
+      EXPECT_EQ(sol.bound, RepairDegreeLowerBound(c.g.F, c.g.S, edgeData)) << c.name;
+    } else {
+      EXPECT_TRUE(sol.value.empty()) << c.name;
+    }
+    FreeRepairGraphMatrices();
+  }
 }
 
 // What the progress call throws ends the search inside GLPK and is thrown on once GLPK has
