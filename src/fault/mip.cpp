@@ -38,7 +38,7 @@ bool Loadable(const MipModel& m) { return m.num_cols() > 0 && m.num_rows() > 0; 
 // What the branch-and-cut callback needs and what it learns.
 struct SearchState {
   const MipControl* control;
-  bool start_given = false;  // the start solution has been handed over
+  bool start_given = false;  // the start has been handed over, or none is to be (no start, unused)
   bool stopped_at_bound = false;
   double bound = 0.0;  // the last lower bound seen
   // What the progress call threw: held here, never unwound through GLPK's C frames, and
@@ -49,7 +49,7 @@ struct SearchState {
 void Search(glp_tree* tree, SearchState& st) {
   const MipControl& c = *st.control;
   // The start is handed over at the first request for a heuristic solution (the root).
-  if (!st.start_given && !c.start.empty() && glp_ios_reason(tree) == GLP_IHEUR) {
+  if (!st.start_given && glp_ios_reason(tree) == GLP_IHEUR) {
     st.start_given = true;
     glp_ios_heur_sol(tree, c.start.data());
   }
@@ -114,7 +114,7 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   if (control.ps_heur) parm.ps_heur = GLP_ON;
   SearchState state;
   state.control = &control;
-  if (!control.start.empty() || control.has_stop_bound || control.progress) {
+  if (has_start || control.has_stop_bound || control.progress) {
     parm.cb_func = Callback;
     parm.cb_info = &state;
   }
