@@ -175,8 +175,7 @@ int main(int argc, char** argv) {
             return 1;
           edges_sum += file_edges;
           const long long E = static_cast<long long>(edgeData.size());
-          if (RepairIlpCoefficientCount(F, S, E) > kMaxRepairIlpCoefficients ||
-              RepairIlpRowCount(F, S, E) > kMaxRepairIlpRows || RepairIlpColumnCount(F, S, E) > kMaxRepairIlpColumns) {
+          if (!RepairIlpWithinLimits(F, S, E)) {
             FreeRepairGraphMatrices();
             too_large = true;
             proven = false;

@@ -61,6 +61,11 @@ long long RepairIlpRowCount(long long F, long long S, long long E) {
 
 long long RepairIlpColumnCount(long long F, long long S, long long E) { return (F * S + 1) * E + 1; }
 
+bool RepairIlpWithinLimits(long long F, long long S, long long E) {
+  return RepairIlpCoefficientCount(F, S, E) <= kMaxRepairIlpCoefficients &&
+         RepairIlpRowCount(F, S, E) <= kMaxRepairIlpRows && RepairIlpColumnCount(F, S, E) <= kMaxRepairIlpColumns;
+}
+
 MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairIlpForm& form) {
   const int E = static_cast<int>(edges.size());
   const int nodes = 2 * F + 2 * S;
@@ -607,9 +612,9 @@ int solve_ILP_e2() {
     // without a model.
     sol.outcome = kMipOptimal;
   } else {
-    const long long count = RepairIlpCoefficientCount(F, S, E), rows = RepairIlpRowCount(F, S, E),
-                    columns = RepairIlpColumnCount(F, S, E);
-    if (count > kMaxRepairIlpCoefficients || rows > kMaxRepairIlpRows || columns > kMaxRepairIlpColumns) {
+    if (!RepairIlpWithinLimits(F, S, E)) {
+      const long long count = RepairIlpCoefficientCount(F, S, E), rows = RepairIlpRowCount(F, S, E),
+                      columns = RepairIlpColumnCount(F, S, E);
       printf("ILP: the repair graph needs %lld coefficients, %lld rows and %lld columns, more than %lld, %lld or "
              "%lld; not solved\n",
              count, rows, columns, kMaxRepairIlpCoefficients, kMaxRepairIlpRows, kMaxRepairIlpColumns);

@@ -36,6 +36,9 @@ long long RepairIlpCoefficientCount(long long F, long long S, long long E);
 // Its rows, 2·F·S·(F+S) + F·(F+S) + E·F·S + E + 2·(F+S), and columns, (F·S+1)·E+1.
 long long RepairIlpRowCount(long long F, long long S, long long E);
 long long RepairIlpColumnCount(long long F, long long S, long long E);
+// True when the model's coefficients, rows and columns are all within the limits above (the
+// exact solver builds no larger model).
+bool RepairIlpWithinLimits(long long F, long long S, long long E);
 
 // The model over the split graph `edges` (ids 0..E-1 in order, numbering of repair_graph.h).
 // Columns: x(i,k,g) = E·(S·i+k)+g+1 binary (the path from functional TSV i to spare k uses edge
