@@ -24,8 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <ctime>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,21 +34,13 @@
 #include "fault/repair_heuristic.h"
 #include "fault/repair_ilp.h"
 #include "fault/tables.h"
+#include "repair_family.h"
 
 namespace {
 
-// Shift edges of a generated graph: every (i, j), j != i, j < F+S, with probability percent/100.
-std::vector<std::pair<int, int>> Generate(int F, int S, int percent, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> hundred(0, 99);
-  std::vector<std::pair<int, int>> edges;
-  for (int i = 0; i < F; ++i)
-    for (int j = 0; j < F + S; ++j)
-      if (j != i && hundred(rng) < percent) edges.push_back({i, j});
-  return edges;
-}
-
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+using repairbench::ByDensity;
+using repairbench::CpuSeconds;
+using repairbench::FamilySeed;
 
 // The exact solver on the split graph in edgeData, as solve_ILP_e2 solves it, with GLPK's time
 // limit at limit seconds (and with its progress line when progress is given).
@@ -69,7 +59,7 @@ const char* OutcomeName(const MipSolution& sol) {
 
 // One generated graph written to data/G_2/G_1.txt, loaded and split; false on a failure.
 bool LoadGenerated(int F, int S, int percent, unsigned seed, std::size_t* file_edges) {
-  const std::vector<std::pair<int, int>> edges = Generate(F, S, percent, seed);
+  const std::vector<std::pair<int, int>> edges = ByDensity(F, S, percent, seed);
   RepairGraphHeader h;
   h.layer = 1;
   h.ftsv_num = F;
@@ -96,7 +86,7 @@ int WriteExample(const char* path) {
   h.ftsv_num = 6;
   h.stsv_num = 2;
   for (unsigned seed = 1; seed < 1000; ++seed) {
-    if (WriteRepairGraph(path, kRepairGraphPlain, h, Generate(6, 2, 45, seed)) != 0) return 1;
+    if (WriteRepairGraph(path, kRepairGraphPlain, h, ByDensity(6, 2, 45, seed)) != 0) return 1;
     RepairGraphHeader back;
     if (LoadRepairGraph(path, kRepairGraphPlain, &back) != 0 || SplitRepairGraph(6, 2) != 0) return 1;
     const MipSolution sol = ExactSolve(6, 2, kRepairIlpTimeLimitMs / 1000.0);
@@ -110,7 +100,8 @@ int WriteExample(const char* path) {
 
 int main(int argc, char** argv) {
   double limit = 60.0;
-  int graphs = 3, min_f = 2, max_f = 12, min_s = 1, max_s = 4;
+  int graphs = repairbench::kFamilyGraphs, min_f = repairbench::kFamilyMinF, max_f = repairbench::kFamilyMaxF,
+      min_s = repairbench::kFamilyMinS, max_s = repairbench::kFamilyMaxS;
   bool list = false, sweep = false;
   int frontier = 0;
   int one[4] = {0, 0, 0, 0};  // --graph F S PERCENT SEED
@@ -170,7 +161,7 @@ int main(int argc, char** argv) {
         bool too_large = false;
         for (int n = 0; n < graphs && proven; ++n, ++ran) {
           std::size_t file_edges = 0;
-          if (!LoadGenerated(F, S, frontier, static_cast<unsigned>(F * 100000 + S * 1000 + frontier * 10 + n),
+          if (!LoadGenerated(F, S, frontier, FamilySeed(F, S, frontier, n),
                              &file_edges))
             return 1;
           edges_sum += file_edges;
@@ -214,7 +205,7 @@ int main(int argc, char** argv) {
           double worst = 0.0;
           for (int n = 0; n < graphs; ++n) {
             std::size_t file_edges = 0;
-            const unsigned seed = static_cast<unsigned>(F * 100000 + S * 1000 + percent * 10 + n);
+            const unsigned seed = FamilySeed(F, S, percent, n);
             if (!LoadGenerated(F, S, percent, seed, &file_edges)) return 1;
             const double t0 = CpuSeconds();
             const MipSolution sol = ExactSolve(F, S, limit);
@@ -246,12 +237,12 @@ int main(int argc, char** argv) {
     printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   }
   fflush(stdout);
-  for (int F = min_f; F <= max_f; F += 2)
+  for (int F = min_f; F <= max_f; F += repairbench::kFamilyStepF)
     for (int S = min_s; S <= max_s; ++S)
-      for (int percent : {30, 60, 90}) {
+      for (int percent : repairbench::kFamilyPercents) {
         Row r;
         for (int n = 0; n < graphs; ++n) {
-          const unsigned seed = static_cast<unsigned>(F * 100000 + S * 1000 + percent * 10 + n);
+          const unsigned seed = FamilySeed(F, S, percent, n);
           std::size_t file_edges = 0;
           double t0 = CpuSeconds();
           if (!LoadGenerated(F, S, percent, seed, &file_edges)) return 1;

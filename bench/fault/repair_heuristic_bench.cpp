@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <set>
 #include <string>
@@ -28,22 +27,14 @@
 #include "fault/repair_graph.h"
 #include "fault/repair_heuristic.h"
 #include "fault/tables.h"
+#include "repair_family.h"
 
 namespace {
 
 typedef std::vector<std::pair<int, int>> EdgeList;
 
-// Every shift edge (i, j), j != i, j < F+S, with probability percent/100 (the repair bench's
-// family uses this generator with its seeds).
-EdgeList ByDensity(int F, int S, int percent, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> hundred(0, 99);
-  EdgeList edges;
-  for (int i = 0; i < F; ++i)
-    for (int j = 0; j < F + S; ++j)
-      if (j != i && hundred(rng) < percent) edges.push_back({i, j});
-  return edges;
-}
+using repairbench::ByDensity;
+using repairbench::CpuSeconds;
 
 // E distinct shift edges drawn uniformly, in file order by source, then end.
 EdgeList ByCount(int F, int S, long long E, unsigned seed) {
@@ -63,8 +54,6 @@ EdgeList ByCount(int F, int S, long long E, unsigned seed) {
   }
   return edges;
 }
-
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Writes the graph as file 1, seeds the generator and runs the heuristic; returns its Degree
 // and the CPU seconds in *seconds.
@@ -88,12 +77,12 @@ int Solve(int F, int S, const EdgeList& edges, unsigned seed, int group, double*
 int Family() {
   int graphs = 0;
   double total = 0, t = 0;
-  // The repair bench's family (three graphs per row), whatever the exact solver makes of them.
-  for (int F = 2; F <= 12; F += 2)
-    for (int S = 1; S <= 4; ++S)
-      for (int percent : {30, 60, 90})
-        for (int n = 0; n < 3; ++n) {
-          const unsigned seed = static_cast<unsigned>(F * 100000 + S * 1000 + percent * 10 + n);
+  // The repair bench's family, whatever the exact solver makes of them.
+  for (int F = repairbench::kFamilyMinF; F <= repairbench::kFamilyMaxF; F += repairbench::kFamilyStepF)
+    for (int S = repairbench::kFamilyMinS; S <= repairbench::kFamilyMaxS; ++S)
+      for (int percent : repairbench::kFamilyPercents)
+        for (int n = 0; n < repairbench::kFamilyGraphs; ++n) {
+          const unsigned seed = repairbench::FamilySeed(F, S, percent, n);
           Solve(F, S, ByDensity(F, S, percent, seed), seed, graphs++ % 50, &t);
           total += t;
         }
