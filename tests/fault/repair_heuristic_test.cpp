@@ -158,7 +158,8 @@ TEST(RepairHeuristic, RandomGraphsAgainstTheExactSolver) {
 
 // The heuristic is not always within one of the optimum: on this graph of six FTSVs and one
 // spare every FTSV can shift along a chain into the spare (optimum 1, found by the exhaustive
-// oracle and the exact solver), while the heuristic ends at Degree 3 whatever the seed.
+// oracle and the exact solver, which does not depend on the seed), while the heuristic ends at
+// Degree 3 whatever the seed.
 TEST(RepairHeuristic, TwoAboveTheOptimumOnSixFtsvs) {
   const Graph g{6, 1, {{0, 1}, {0, 4}, {1, 5}, {2, 0}, {2, 1}, {2, 3}, {2, 5}, {2, 6}, {3, 6}, {4, 1}, {4, 2},
                        {4, 5}, {5, 4}, {5, 6}}};
@@ -169,10 +170,13 @@ TEST(RepairHeuristic, TwoAboveTheOptimumOnSixFtsvs) {
     RunDir run;
     run.Put(g);
     EXPECT_EQ(solve_heuristic_e2(), 3) << seed;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(solve_ILP_e2(), 1) << seed;
-    testing::internal::GetCapturedStdout();
   }
+  ResetRunState();
+  RunDir run;
+  run.Put(g);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(solve_ILP_e2(), 1);
+  testing::internal::GetCapturedStdout();
 }
 
 // With cost base 1 a new edge costs the same whatever the degree, so a re-routing can end worse
