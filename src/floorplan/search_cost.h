@@ -133,29 +133,21 @@ class BeatsTest {
   bool operator()(double acost, double ntlen) {
     if (no_gain_ && acost >= pre_a_ && (!wire_ || ntlen >= pre_n_)) return false;
     const double dA = (acost < 1e-6 && pre_a_small_) ? 0.0 : RelChange(pre_a_, acost);
-    if (wire_ && !(ntlen == n_new_)) {
-      n_new_ = ntlen;
-      n_term_ = wn_ * RelChange(pre_n_, ntlen);
-    }
+    UpdateWireTerm(ntlen);
     return -(wc_ * dA + n_term_ + via_term_) > 0;
   }
 
   // Two candidates with the same wire length at once (the two shapes of one place): bit 0 set
   // when one of area cost acost beats the slot, bit 1 when one of acost_r does. Each bit is
-  // operator()'s answer: with SSE2 the gain itself, lane for lane the operations of Gain with
-  // the quotients of RelChange taken also where it returns 0 and then cleared, and -(x) > 0
-  // read as x < 0; the shortcut, which only saves work, is left out.
+  // operator()'s answer. The wire and via terms are operator()'s own, shared by both. With
+  // SSE2 the area term is taken lane for lane by the operations of Gain, the quotient of
+  // RelChange taken also where it returns 0 and then cleared; the sum adds in operator()'s
+  // order, and -(x) > 0 is read as x < 0. The shortcut, which only saves work, is left out.
   int Pair(double acost, double acost_r, double ntlen) {
 #if defined(__SSE2__)
     const __m128d zero = _mm_setzero_pd();
-    __m128d wire = _mm_set1_pd(n_term_);
-    if (wire_) {
-      const __m128d pre = _mm_set_sd(pre_n_), now = _mm_set_sd(ntlen);
-      const __m128d m = _mm_max_sd(now, pre);
-      const __m128d rel = _mm_andnot_pd(_mm_cmpeq_sd(m, zero), _mm_div_sd(_mm_sub_sd(now, pre), m));
-      const __m128d term = _mm_mul_sd(_mm_set_sd(wn_), rel);
-      wire = _mm_unpacklo_pd(term, term);
-    }
+    UpdateWireTerm(ntlen);
+    const __m128d wire = _mm_set1_pd(n_term_);
     const __m128d pre = _mm_set1_pd(pre_a_), now = _mm_set_pd(acost_r, acost);
     const __m128d m = _mm_max_pd(now, pre);
     const __m128d rel = _mm_andnot_pd(_mm_cmpeq_pd(m, zero), _mm_div_pd(_mm_sub_pd(now, pre), m));
@@ -169,6 +161,15 @@ class BeatsTest {
   }
 
  private:
+  // The wire term for a candidate of wire length ntlen, worked out again only when ntlen is
+  // not that of the last one.
+  void UpdateWireTerm(double ntlen) {
+    if (wire_ && !(ntlen == n_new_)) {
+      n_new_ = ntlen;
+      n_term_ = wn_ * RelChange(pre_n_, ntlen);
+    }
+  }
+
   bool wire_, nonneg_;
   double wc_, wn_, wv_;
   // The slot.

@@ -330,11 +330,14 @@ TEST(SweepCosts, BeatsTestDecidesAsImprovement) {
       // The candidate's wire length: the slot's, the last candidate's (also across slots), or new.
       const unsigned r = rng() % 4;
       nn = r == 0 ? pn : r == 1 ? nn : r == 2 ? pick(pool) : u(rng);
+      // Two shapes of one place at once, taken after the single comparison or before it, so
+      // that either meets a new wire length first.
+      const double na2 = rng() % 2 ? pick(pool) : u(rng);
+      const bool pair_first = rng() % 2 != 0;
+      const int both_first = pair_first ? beats.Pair(na, na2, nn) : 0;
       ASSERT_EQ(improvement(pa, na, pn, nn, pv, nv, &p) > 0, beats(na, nn))
           << pa << " " << na << " " << pn << " " << nn << " " << pv << " " << nv;
-      // Two shapes of one place at once.
-      const double na2 = rng() % 2 ? pick(pool) : u(rng);
-      const int both = beats.Pair(na, na2, nn);
+      const int both = pair_first ? both_first : beats.Pair(na, na2, nn);
       ASSERT_EQ(improvement(pa, na, pn, nn, pv, nv, &p) > 0, (both & 1) != 0) << pa << " " << na << " " << pn;
       ASSERT_EQ(improvement(pa, na2, pn, nn, pv, nv, &p) > 0, (both & 2) != 0) << pa << " " << na2 << " " << pn;
     }
