@@ -213,8 +213,7 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   // whole net list, saves walking the lists.
   const NetBoxes* table = AttachedMoveNetBoxes();
   const int k = p_blk->id;
-  if (table != nullptr && blka != nullptr && blka[0] != nullptr && k >= 1 && k <= blka[0]->blk_no &&
-      table->ListsTableNets(k) && blka[k]->p_enet_list == p_blk->p_enet_list) {
+  if (table != nullptr && table->ListsTableNets(k) && blka[k]->p_enet_list == p_blk->p_enet_list) {
     const int* first = table->BlockNetsBegin(k);
     for (const int* id = first; id != table->BlockNetsEnd(k); ++id) {
       if (std::find(first, id, *id) != id) continue;  // counted at its first entry

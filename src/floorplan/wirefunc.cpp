@@ -157,7 +157,7 @@ int BuildPLfunc(int mvcel, double dsth, double dstv, BLOCK** blka, NetRel* p_nob
   // The moves' pin table, while the selection holds it attached (to the circuit of this move)
   // and it has the block's whole net list, saves walking the lists.
   const NetBoxes* table = old_form ? nullptr : AttachedMoveNetBoxes();
-  if (table != nullptr && mvcel >= 1 && mvcel <= design->blk_no && table->ListsTableNets(mvcel)) {
+  if (table != nullptr && table->ListsTableNets(mvcel)) {
     for (const int* id = table->BlockNetsBegin(mvcel); id != table->BlockNetsEnd(mvcel); ++id) {
       PinBox box{dsth, 0.0, dstv, 0.0};
       for (int k = table->PinsBegin(*id); k < table->PinsEnd(*id); ++k)
