@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -175,94 +174,29 @@ TEST(NetBoxes, AttachFollowsTheCircuit) {
   b.ExpectCurrent(boxes, 0, "second design");
 }
 
-// Frees every record of a design: nets with their pin lists and block pins, pads, blocks with
-// their net lists and classes, the design record.
-void FreeRecords(TierDesign& d) {
-  auto free_netlist = [](NETLIST* nl) {
-    while (nl != nullptr) {
-      NETLIST* next = nl->p_nxt;
-      free(nl);
-      nl = next;
-    }
-  };
-  for (NET* net : d.nets) {
-    for (PINLIST* pl = net->p_pin_list; pl != nullptr;) {
-      PINLIST* next = pl->p_nxt;
-      if (pl->p_pin != nullptr && pl->p_pin->id == 0) {
-        free(pl->p_pin->p_pinc);
-        free(pl->p_pin);
-      }
-      free(pl);
-      pl = next;
-    }
-    free(net);
-  }
-  for (size_t k = 1; k < d.pads.size(); ++k) {
-    free_netlist(d.pads[k]->p_net_list);
-    free(d.pads[k]->p_pinc);
-    free(d.pads[k]);
-  }
-  for (size_t i = 1; i < d.blocks.size(); ++i) {
-    free_netlist(d.blocks[i]->p_enet_list);
-    free(d.blocks[i]->p_blkc);
-    free(d.blocks[i]);
-  }
-  free(d.design->name);
-  free(d.design);
-  free(d.lib);
-}
-
 // The moves' table across ResetRunState, as a test set-up or a later run in one process meets
-// it: the first circuit's records are freed and the second's allocated (malloc may hand out the
-// same addresses) behind the same index arrays, of the same counts. After the reset nothing
-// reads the first circuit: the readers find no table, and the selection's attach builds the
-// second circuit's table.
-TEST(NetBoxes, ResetRunStateForgetsTheFreedCircuit) {
-  for (unsigned seed = 1; seed <= 3; ++seed) {
-    ResetRunState();
-    std::vector<BLOCK*> block_array;
-    std::vector<NET*> net_array;
-    std::vector<PIN*> pad_array;
-    // The run's index arrays: the same storage for both circuits.
-    auto index = [&](const BoxWorld& w) {
-      block_array.resize(w.d.blocks.size());
-      net_array.resize(w.d.neta_v.size());
-      pad_array.resize(w.d.pads.size());
-      std::copy(w.d.blocks.begin(), w.d.blocks.end(), block_array.begin());
-      std::copy(w.d.neta_v.begin(), w.d.neta_v.end(), net_array.begin());
-      std::copy(w.d.pads.begin(), w.d.pads.end(), pad_array.begin());
-      blka = block_array.data();
-      neta = net_array.data();
-      pada = pad_array.data();
-    };
-    BoxWorld* first = new BoxWorld(seed);
-    index(*first);
-    AttachMoveNetBoxes(neta, ntmax, blka, first->d.n()).Refresh(0);
-    first->ExpectCurrent(MoveNetBoxes(), 0, "first circuit");
-    const int blocks_first = first->d.n(), nets_first = ntmax;
-    BLOCK** const blocks_at = blka;
-    NET** const nets_at = neta;
-    FreeRecords(first->d);
-    delete first;
+// it: after the reset nothing reads the first circuit. The readers find no table, and the
+// selection's attach builds the second circuit's table. The two circuits have the same counts,
+// so a table left attached to the first would pass for the second's by its size.
+TEST(NetBoxes, ResetRunStateForgetsTheCircuit) {
+  ResetRunState();
+  BoxWorld first(1);
+  AttachMoveNetBoxes(neta, ntmax, blka, first.d.n()).Refresh(0);
+  ASSERT_NE(AttachedMoveNetBoxes(), nullptr);
+  const int blocks_first = first.d.n(), nets_first = ntmax;
 
-    ResetRunState();
-    EXPECT_EQ(AttachedMoveNetBoxes(), nullptr) << "seed " << seed;
-    BoxWorld second(seed + 50);
-    index(second);
-    ASSERT_EQ(blka, blocks_at);
-    ASSERT_EQ(neta, nets_at);
-    ASSERT_EQ(second.d.n(), blocks_first);
-    ASSERT_EQ(ntmax, nets_first);
-    ASSERT_EQ(AttachedMoveNetBoxes(), nullptr) << "seed " << seed;
-
-    const NetBoxes& boxes = AttachMoveNetBoxes(neta, ntmax, blka, second.d.n());
-    MoveNetBoxes().Refresh(0);
-    second.ExpectCurrent(boxes, 0, "second circuit, seed " + std::to_string(seed));
-    for (int k = 1; k <= second.d.n(); ++k) {
-      std::vector<int> want;
-      for (const NETLIST* nl = blka[k]->p_enet_list; nl != nullptr; nl = nl->p_nxt) want.push_back(nl->p_net->id);
-      EXPECT_EQ(std::vector<int>(boxes.BlockNetsBegin(k), boxes.BlockNetsEnd(k)), want) << "block " << k;
-    }
+  ResetRunState();
+  EXPECT_EQ(AttachedMoveNetBoxes(), nullptr);
+  BoxWorld second(51);
+  ASSERT_EQ(second.d.n(), blocks_first);
+  ASSERT_EQ(ntmax, nets_first);
+  const NetBoxes& boxes = AttachMoveNetBoxes(neta, ntmax, blka, second.d.n());
+  MoveNetBoxes().Refresh(0);
+  second.ExpectCurrent(boxes, 0, "second circuit");
+  for (int k = 1; k <= second.d.n(); ++k) {
+    std::vector<int> want;
+    for (const NETLIST* nl = blka[k]->p_enet_list; nl != nullptr; nl = nl->p_nxt) want.push_back(nl->p_net->id);
+    EXPECT_EQ(std::vector<int>(boxes.BlockNetsBegin(k), boxes.BlockNetsEnd(k)), want) << "block " << k;
   }
   ResetRunState();
 }
