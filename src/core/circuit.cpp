@@ -213,13 +213,13 @@ std::string lost_files;
 // printed (the run's own end prints them before the lost files).
 std::vector<std::string> incomplete_inputs;
 
-// At exit: a run that has not printed the lines of its incomplete inputs prints them last and
-// ends with status 1, whatever status the stop gave. Registered by the driver after start-up, it
-// runs before the handlers registered earlier (the destructors of file-scope objects, a
-// sanitizer's leak check), which _exit then skips; every stream is flushed first.
+// At exit: a run that has not printed the lines of its incomplete inputs prints them last (the
+// lost files' line may follow) and ends with status 1, whatever status the stop gave. Registered by
+// the driver after start-up, it runs before the handlers registered earlier, which _exit then
+// skips; every stream is flushed first.
 void EndIncompleteRun() {
   if (incomplete_inputs.empty()) return;
-  ReportInputsReadInPart();
+  ReportRunFailures(true);
   fflush(nullptr);
   _exit(1);
 }
@@ -271,20 +271,35 @@ void NoteInputRejected(const char* name, int line, const char* skipped) {
     incomplete_inputs.push_back("Error: " + file + " could not be read; " + skipped + ".");
 }
 
-int ReportInputsReadInPart() {
-  for (const std::string& line : incomplete_inputs) printf("%s\n", line.c_str());
-  const int printed = static_cast<int>(incomplete_inputs.size());
-  incomplete_inputs.clear();
-  return printed;
+bool IncompleteInputsNoted() { return !incomplete_inputs.empty(); }
+
+bool ReportRunFailures(bool with_lost_files) {
+  std::vector<std::string> lines;
+  lines.swap(incomplete_inputs);
+  if (with_lost_files && !lost_files.empty()) lines.push_back("Error: the run could not write " + lost_files + ".");
+  for (const std::string& line : lines) printf("%s\n", line.c_str());
+  errno = 0;
+  const int err = fflush(stdout) != 0 ? errno : 0;
+  if (err == 0 && ferror(stdout) == 0) return lines.empty();
+  // None of these lines reached standard output: standard error holds them instead.
+  fprintf(stderr, "floorplanner: cannot write standard output: %s\n", err != 0 ? strerror(err) : "write error");
+  for (const std::string& line : lines) fprintf(stderr, "%s\n", line.c_str());
+  fflush(stderr);
+  return false;
 }
 
-void EndRunOnIncompleteInputs() { atexit(EndIncompleteRun); }
+void EndRunOnIncompleteInputs() {
+  if (atexit(EndIncompleteRun) != 0) {
+    printf("Cannot register the handler that ends a run after an incomplete input.\n");
+    exit(1);
+  }
+}
 
 bool OutputLost() { return !lost_files.empty(); }
 
 const char* LostOutputFiles() { return lost_files.c_str(); }
 
-void ResetOutputLost() {
+void ResetRunFailures() {
   lost_files.clear();
   incomplete_inputs.clear();
 }

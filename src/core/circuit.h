@@ -165,25 +165,37 @@ const char* LostOutputFiles();
 // Counts a result file that could not be opened as lost, like one that could not be written
 // (the caller has named it in its own line).
 void NoteOutputLost(const char* name);
-// An input file that its reader rejected part-way: the run goes on with what was read, then ends
-// with status 1 and a line naming the file and the line where reading stopped (0: nothing of it
-// could be read).
+// An input file that its reader rejected part-way, or (line 0) one that could not be read at all:
+// the run goes on with what was read, then ends with status 1 and a line naming the file and the
+// line where reading stopped ("could not be read; the run went on without it" for line 0).
 void NoteInputReadInPart(const char* name, int line);
 // An input file that exists but that its reader rejected as a whole at `line` (0: for another
 // reason than its content, such as memory); `skipped` says what the run leaves out for want of
 // it. The run goes on, then ends with status 1 and a line naming the file and the line.
 void NoteInputRejected(const char* name, int line, const char* skipped);
-// Prints the line of every input read in part or rejected, in the order noted ("Error: <name>
-// was read only up to line <n>, ..." or "Error: <name> was rejected at line <n>; ..."), forgets
-// them and returns their number.
-int ReportInputsReadInPart();
-// Makes every end of the run after an input read in part or rejected end with status 1, the
-// lines of ReportInputsReadInPart last: whatever stop follows (an exit anywhere, with any
-// status), they are printed at exit unless the run has printed them itself (at its normal end,
-// before the line naming lost files). The driver calls it once, before any input is read.
+// Whether an input read in part, rejected or not read has been noted and not yet reported: the
+// run will then end with status 1, whatever status a stop asks for.
+bool IncompleteInputsNoted();
+// Prints the line of every input read in part, rejected or not read, in the order noted
+// ("Error: <name> was read only up to line <n>, ...", "Error: <name> was rejected at line <n>;
+// ..." or "Error: <name> could not be read; ..."), then, when `with_lost_files` and a result file
+// was lost, the line naming the lost files, all on standard output. When standard output cannot
+// be written (its flush fails or its error flag is set), says so on standard error and prints the
+// same lines there too. Forgets the inputs. Returns true when nothing was lost: no such line was
+// printed and standard output was written.
+bool ReportRunFailures(bool with_lost_files);
+// Makes every end of the run after an input read in part, rejected or not read end with status 1,
+// the lines of ReportRunFailures last: whatever stop follows (an exit anywhere, with any status),
+// they are printed at exit unless the run has printed them itself (at its normal end). The driver
+// calls it once, before any input is read; a failure to register ends the run with status 1.
+//
+// The handler's contract: call exit only from the main thread while no other thread runs (the
+// handler prints and ends the process with _exit). It runs before the exit handlers registered
+// earlier and skips them when it ends the process: the destructors of file-scope objects, a
+// sanitizer's leak check and a coverage dump are not run on such a stop.
 void EndRunOnIncompleteInputs();
-// Forgets earlier write failures and inputs read in part or rejected (tests that run several
-// set-ups in one process).
-void ResetOutputLost();
+// Forgets earlier write failures and incomplete inputs (tests that run several set-ups in one
+// process).
+void ResetRunFailures();
 
 #endif

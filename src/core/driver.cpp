@@ -86,10 +86,9 @@ int main(int argc, char** argv) {
     b = nx;
   }
   ReleaseRunWorkAreas();
-  // An input read only in part, a result file or standard output that could not be written is
-  // a failed run; the inputs are named first, the lost results last.
-  const bool input_complete = ReportInputsReadInPart() == 0;
-  if (!RunOutputComplete() || !input_complete) return 1;
+  // An input read only in part, rejected or not read, a result file or standard output that
+  // could not be written is a failed run; the inputs are named first, the lost results last.
+  if (!ReportRunFailures(true)) return 1;
   printf(" *** normally terminated.\n");
-  return RunOutputComplete() ? 0 : 1;  // the last line must reach standard output too
+  return ReportRunFailures(true) ? 0 : 1;  // the last line must reach standard output too
 }

@@ -65,17 +65,6 @@ void GuardStandardStreams() {
   }
 }
 
-bool RunOutputComplete() {
-  if (OutputLost()) printf("Error: the run could not write %s.\n", LostOutputFiles());
-  errno = 0;
-  const int err = fflush(stdout) != 0 ? errno : 0;
-  if (err == 0 && ferror(stdout) == 0) return !OutputLost();
-  fprintf(stderr, "floorplanner: cannot write standard output: %s\n", err != 0 ? strerror(err) : "write error");
-  // The lost files' line did not reach standard output either.
-  if (OutputLost()) fprintf(stderr, "Error: the run could not write %s.\n", LostOutputFiles());
-  return false;
-}
-
 void BuildIndexArrays(BLOCK* p_design) {
   int n = p_design->blk_no;
   int p = p_design->pin_no;
@@ -340,6 +329,6 @@ void ResetRunState() {
   ResetClustering();
   ResetLefImport();
   ResetDefImport();
-  ResetOutputLost();
+  ResetRunFailures();
   ResetPartitionState();
 }

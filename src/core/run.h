@@ -11,12 +11,6 @@
 // /dev/null.
 void GuardStandardStreams();
 
-// Whether every result file and standard output were written so far. Otherwise reports what was
-// lost and returns false: the run must end with status 1. The lost files' line goes to standard
-// output, and when standard output cannot be written, to standard error after the line saying
-// so. Flushes standard output.
-bool RunOutputComplete();
-
 // Reads a LEF library and a DEF design named on the command line.
 void InputLefDefDesign(int argc, char** argv, BLOCKCLASS* p_design_lib, BLOCK* p_design, NORMPARA* p_normp,
                        BLOCK** p_padcells, NET** p_extra_nets);

@@ -290,7 +290,7 @@ TEST(InputRobustness, PlotScriptsHoldAChipWiderThanAnInt) {
 
 // A file whose writes fail is reported by its close, with its name, and remembered.
 TEST(InputRobustness, CloseOutputFileReportsAFullDevice) {
-  ResetOutputLost();
+  ResetRunFailures();
   // Captured first: the capture flushes every stream, and the close must meet the failure itself.
   testing::internal::CaptureStdout();
   FILE* fp = fopen("/dev/full", "w");
@@ -299,7 +299,7 @@ TEST(InputRobustness, CloseOutputFileReportsAFullDevice) {
   EXPECT_EQ(CloseOutputFile(fp, "full.txt"), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: cannot write full.txt: No space left on device\n");
   EXPECT_TRUE(OutputLost());
-  ResetOutputLost();
+  ResetRunFailures();
   ScratchDir dir;
   fp = fopen((dir / "kept.txt").c_str(), "w");
   ASSERT_NE(fp, nullptr);

@@ -185,7 +185,7 @@ TEST(RepairIlp, MissingDataDirectoryIsReportedNotFatal) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Cannot open data/ILP_data.txt"), std::string::npos) << out;
   EXPECT_FALSE(RepairDataRecordHeld());
-  ResetOutputLost();
+  ResetRunFailures();
   EXPECT_NE(fptest::ReadFile("data/ILP_Flow.txt").find("FtsvId:1, SplitStsvId:5, EdgeId:4"), std::string::npos);
 }
 

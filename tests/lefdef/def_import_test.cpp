@@ -324,16 +324,16 @@ TEST(DefImport, ReaderFailureKeepsWhatWasBuilt) {
   fptest::ScratchDir dir;
   fptest::InDir in(dir.path());
   Imported im;
-  ResetOutputLost();
+  ResetRunFailures();
   Import(&im, dir.path(), lefdeftest::kPadLibrary,
          "DESIGN t ;\nCOMPONENTS 2 ;\n- c1 INV ;\n- c2 INV + FIXED ( 1 ) N ;\nEND COMPONENTS\nEND DESIGN\n");
   EXPECT_NE(im.err.find("Reader returns bad status.\n"), std::string::npos) << im.err;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ReportInputsReadInPart(), 1);
+  EXPECT_FALSE(ReportRunFailures(false));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error: design.def was read only up to line 4, where its reader stopped; the run used what was read "
             "before.\n");
-  ResetOutputLost();
+  ResetRunFailures();
   EXPECT_EQ(im.comp.size(), 1u);
   EXPECT_EQ(im.r.design->blk_no, 1);
 }

@@ -170,7 +170,7 @@ TEST(LefImport, WithoutAnEchoFileTheLibraryIsStillRead) {
   ASSERT_EQ(mkdir((dir / "list").c_str(), 0755), 0);  // "list" cannot be opened for writing
   BLOCKCLASS* lib = NewBlkc();
   char name[] = "lib.lef";
-  ResetOutputLost();
+  ResetRunFailures();
   testing::internal::CaptureStderr();
   EXPECT_EQ(InputLef(name, lib), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -178,7 +178,7 @@ TEST(LefImport, WithoutAnEchoFileTheLibraryIsStillRead) {
   EXPECT_EQ(Classes(lib).size(), 5u);
   EXPECT_EQ(fout, nullptr);
   EXPECT_STREQ(LostOutputFiles(), "list");  // the run will end with status 1
-  ResetOutputLost();
+  ResetRunFailures();
 }
 
 TEST(LefImport, ReaderFailureKeepsWhatWasBuilt) {
@@ -188,18 +188,18 @@ TEST(LefImport, ReaderFailureKeepsWhatWasBuilt) {
   fptest::WriteFile(dir / "bad.lef", "MACRO a\n SIZE 1 BY 2 ;\nEND a\nMACRO b\n SIZE x BY 2 ;\nEND b\n");
   BLOCKCLASS* lib = NewBlkc();
   char name[] = "bad.lef";
-  ResetOutputLost();
+  ResetRunFailures();
   testing::internal::CaptureStderr();
   EXPECT_EQ(InputLef(name, lib), 0);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Reader returns bad status.\n"), std::string::npos) << err;
   // The read in part is named at the run's end with the line where the reader stopped.
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ReportInputsReadInPart(), 1);
+  EXPECT_FALSE(ReportRunFailures(false));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error: bad.lef was read only up to line 5, where its reader stopped; the run used what was read "
             "before.\n");
-  ResetOutputLost();
+  ResetRunFailures();
   std::vector<BLOCKCLASS*> k = Classes(lib);
   ASSERT_EQ(k.size(), 2u);
   EXPECT_STREQ(k[1]->name, "a");

@@ -199,7 +199,7 @@ TEST_F(ViaListTest, DesignWithoutMultiTierNets) {
 
 // The skipped record's file counts as lost: the run ends with status 1 naming it.
 TEST_F(ViaListTest, UnwritableRecordFileIsNamedAndSkipped) {
-  ResetOutputLost();
+  ResetRunFailures();
   fptest::MakeDir("via_assignment.txt");  // a directory cannot be opened for appending
   ViaDesign d(50, 50);
   int la_sv_num[2];
@@ -209,7 +209,7 @@ TEST_F(ViaListTest, UnwritableRecordFileIsNamedAndSkipped) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: Cannot open via_assignment.txt; record skipped\n");
   EXPECT_EQ(fptest::ReadFile("vp_table1.txt"), "0; 0; ");
   EXPECT_STREQ(LostOutputFiles(), "via_assignment.txt");
-  ResetOutputLost();
+  ResetRunFailures();
   free(layervia);
 }
 
