@@ -412,6 +412,7 @@ int ReadGSRC(const char* base, BLOCKCLASS* p_design_lib, BLOCK* p_design, NORMPA
   fp = OpenInputFile(fpl, 1);
   if (fp == nullptr) {
     printf("Cannot open .pl file %s for read!\n", fpl);
+    NoteInputReadInPart(fpl, 0);
     return 0;
   }
   SetCurrentFile(fpl, fp);
@@ -421,6 +422,7 @@ int ReadGSRC(const char* base, BLOCKCLASS* p_design_lib, BLOCK* p_design, NORMPA
   fp = OpenInputFile(fnets, 1);
   if (fp == nullptr) {
     printf("Cannot open .nets file %s\n", fnets);
+    NoteInputReadInPart(fnets, 0);
     return 0;
   }
   SetCurrentFile(fnets, fp);
