@@ -184,6 +184,49 @@ TEST(InputRobustness, EveryFaultEndsInTimeWithItsStatusAndMessage) {
   }
 }
 
+// A bookshelf .nets or .pl that cannot be opened keeps the reader's message and return (without
+// the .pl the nets are not read either), and the run, on any tier count, ends with status 1 and a
+// last line naming the file, below the stop that its absence may bring; with standard output
+// lost, standard error ends with that line.
+TEST(InputRobustness, AMissingNetsOrPlEndsTheRunNamingItOnEveryTierCount) {
+  const std::string data = fptest::TestData();
+  const struct {
+    const char* file;
+    const char* message;
+  } files[] = {{"n100.nets", "Cannot open .nets file n100.nets\n"}, {"n100.pl", "Cannot open .pl file n100.pl for read!\n"}};
+  for (int tiers : {1, 2})
+    for (const auto& f : files)
+      for (bool stdout_lost : {false, true}) {
+        SCOPED_TRACE(std::string(f.file) + " on " + std::to_string(tiers) + " tiers" +
+                     (stdout_lost ? ", standard output lost" : ""));
+        ScratchDir dir;
+        const std::string prm = "aspect_ratio 100\nopt_wire 1\nt_base 500\ngraphnum 1\nlayers " +
+                                std::to_string(tiers) + "\nstart_tempe 1000\nend_tempe 100\niterations 30\nend\n";
+        fptest::PrepareRunDir(dir.path(), data, "n10", prm.c_str());
+        ASSERT_EQ(unlink((dir / f.file).c_str()), 0);
+        const fptest::RunResult r = fptest::RunFloorplannerLimited(dir.path(), 20, stdout_lost ? ">/dev/full" : "");
+        EXPECT_EQ(r.status, 1) << r.out;
+        const std::string last = "Error: " + std::string(f.file) + " could not be read; the run went on without it.\n";
+        ASSERT_GE(r.out.size(), last.size()) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
+        EXPECT_EQ(r.out.find(" *** normally terminated."), std::string::npos);
+        if (stdout_lost) {
+          EXPECT_NE(r.out.find("cannot write standard output"), std::string::npos) << r.out;
+          continue;
+        }
+        EXPECT_EQ(r.out.find(f.message), r.out.rfind(f.message)) << r.out;
+        EXPECT_NE(r.out.find(f.message), std::string::npos) << r.out;
+        // Two tiers need the nets: their stop comes first, the file's line after it.
+        if (tiers == 2)
+          EXPECT_NE(r.out.find("Tier assignment into 2 tiers needs the nets of the design, and the design has none.\n" +
+                               last),
+                    std::string::npos)
+              << r.out;
+        else
+          EXPECT_NE(r.out.find("Inter-layer Via Numbers:0\n" + last), std::string::npos) << r.out;
+      }
+}
+
 // Result and record files that cannot be opened (a read-only working directory or data/, a
 // read-only record file, a directory in a file's place) count as lost like files that cannot be
 // written: the run names each, writes the others, and ends with status 1 and a last line naming
