@@ -457,7 +457,7 @@ TEST(LefDefRun, UnusableInputsAndLostImportFilesEndTheRunNamingTheFile) {
 // A LEF or DEF read in part, whatever stop its consequence brings (no nets, a fixed block without
 // a class, no block area, no nets between the tiers, too few via positions with status 255, or
 // none): the consequence's message stays, and the run ends with status 1 on the line naming the
-// file and the line where reading stopped.
+// file and the line where reading stopped, on standard error too when standard output is lost.
 TEST(LefDefRun, EveryStopAfterAPartialReadEndsNamingWhereReadingStopped) {
   const std::string wb_lef = fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/data/lefdef/wb_dma_top/contest.lef");
   const std::string wb_def =
@@ -510,6 +510,14 @@ TEST(LefDefRun, EveryStopAfterAPartialReadEndsNamingWhereReadingStopped) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("normally terminated"), std::string::npos);
+    // With standard output lost, standard error names the file and the line, last.
+    const fptest::RunResult lost =
+        fptest::RunCommand("cd '" + dir.path() + "' && FLOORPLANNER_SEED=1 timeout -s KILL 60 '" FP_FLOORPLANNER_BIN
+                           "' lib.lef design.def 2>&1 >/dev/full");
+    EXPECT_EQ(lost.status, 1) << lost.out;
+    EXPECT_NE(lost.out.find("cannot write standard output"), std::string::npos) << lost.out;
+    ASSERT_GT(lost.out.size(), last.size()) << lost.out;
+    EXPECT_EQ(lost.out.substr(lost.out.size() - last.size()), last) << lost.out;
   }
 }
 

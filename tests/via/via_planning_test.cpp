@@ -281,7 +281,8 @@ TEST(BundledExample, MissingRepairGraphIsOneLineAndNoRecord) {
 
 // A repair graph that exists but that its reader rejects: the reader's line once, neither solver
 // runs, every other file is written as without a graph, and the run ends with status 1 on a line
-// naming the file and the line (before the line naming lost files, when there are any).
+// naming the file and the line (before the line naming lost files, when there are any), on
+// standard error too when standard output is lost.
 TEST(BundledExample, AMalformedRepairGraphIsReportedOnceAndEndsWithStatus1) {
   const std::string example = ReadFile(kExampleGraph);
   const std::string header = example.substr(0, example.find('\n') + 1);
@@ -331,6 +332,11 @@ TEST(BundledExample, AMalformedRepairGraphIsReportedOnceAndEndsWithStatus1) {
     ASSERT_GE(r.out.size(), end.size());
     EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
     EXPECT_EQ(r.out[r.out.size() - end.size() - 1], '\n');
+    // With standard output lost, standard error ends with the same lines.
+    const fptest::RunResult lost = fptest::RunFloorplannerLimited(dir.path(), 60, ">/dev/full");
+    EXPECT_EQ(lost.status, 1) << lost.out;
+    ASSERT_GE(lost.out.size(), end.size()) << lost.out;
+    EXPECT_EQ(lost.out.substr(lost.out.size() - end.size()), end) << lost.out;
   }
 }
 
