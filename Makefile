@@ -1,11 +1,16 @@
 # make run  - set up, build the program (Release) and run the bundled example (floorplan, vias,
 #             repair) in a fresh scratch directory, then draw every tier's plot script as a PNG;
 #             CIRCUIT=tests/data/gsrc/n300 runs that circuit's bookshelf files instead of the
-#             example's, LAYERS=4 sets the tier count of the example's fl.prm
-# make test - set up, build everything (the benchmarks too) with warnings as errors (FP_WERROR),
-#             run every test and print why each skipped test was skipped; .ci/run runs it
+#             example's, LAYERS=4 sets the tier count of the example's fl.prm, RUNDIR=dir runs in
+#             another directory than ./run
+# make test - set up, build everything (the benchmarks too) with warnings as errors (FP_WERROR)
+#             in a build directory of its own (TEST_BUILD, ./build-test), run every test and print
+#             why each skipped test was skipped; .ci/run runs it
 # make bench - build the benchmarks (results printed by each benchmark program)
+# The program's build (BUILD, ./build) and the test build keep their own objects, so that
+# alternating make run and make test rebuilds neither.
 BUILD ?= build
+TEST_BUILD ?= build-test
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 RUNDIR ?= $(CURDIR)/run
 CIRCUIT ?=
@@ -19,7 +24,7 @@ setup:
 	@scripts/setup
 
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DFP_WERROR=OFF $(CMAKE_OPTIONS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
@@ -41,15 +46,14 @@ run: configure
 	@echo "  vias:      via_assignment.txt, vp_table1.txt, via_rt.txt, n100-fp/n100_0.0001_1.txt (fault-tolerance log)"
 	@echo "  repair:    data/ILP_data.txt, data/ILP_Flow.txt (exact), data/Heu_data.txt, data/Heu_Flow.txt (heuristic)"
 
-# The option stays in the build directory's cache: a later make build or make run there keeps it.
-test: CMAKE_OPTIONS = -DFP_WERROR=ON
-test: configure
-	@cmake --build $(BUILD) -j$(JOBS) --target all bench_all -- --no-print-directory
-	@cd $(BUILD) && { ctest --output-on-failure -j$(JOBS); status=$$?; \
+test: setup
+	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Release -DFP_WERROR=ON $(CMAKE_OPTIONS) >/dev/null
+	@cmake --build $(TEST_BUILD) -j$(JOBS) --target all bench_all -- --no-print-directory
+	@cd $(TEST_BUILD) && { ctest --output-on-failure -j$(JOBS); status=$$?; \
 	  $(CURDIR)/scripts/skip_reasons Testing/Temporary/LastTest.log; exit $$status; }
 
 bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target bench_all -- --no-print-directory
 
 clean:
-	rm -rf $(BUILD) $(RUNDIR)
+	rm -rf $(BUILD) $(TEST_BUILD) $(RUNDIR)

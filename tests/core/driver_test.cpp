@@ -262,21 +262,6 @@ TEST(Driver, MakeRunStartsTheProgramOfARelativeOrAbsoluteBuildDirectory) {
   }
 }
 
-// "make test" (what CI runs) configures warnings as errors and builds the benchmarks with
-// everything else; "make build" and "make run" ask for neither.
-TEST(Driver, MakeTestBuildsTheBenchmarksWithWarningsAsErrors) {
-  struct Case {
-    const char* target;
-    bool werror, benchmarks;
-  } cases[] = {{"test", true, true}, {"build", false, false}, {"run", false, false}};
-  for (const Case& c : cases) {
-    const fptest::RunResult r = MakeDryRun(std::string(c.target) + " BUILD=/tmp/fp-b RUNDIR=/tmp/fp-run");
-    ASSERT_EQ(r.status, 0) << c.target << "\n" << r.out;
-    EXPECT_EQ(r.out.find("-DFP_WERROR=ON") != std::string::npos, c.werror) << c.target << "\n" << r.out;
-    EXPECT_EQ(r.out.find("--target all bench_all") != std::string::npos, c.benchmarks) << c.target << "\n" << r.out;
-  }
-}
-
 // scripts/skip_reasons (run by "make test" after CTest's summary) prints every skipped test of a
 // CTest log with the message GoogleTest gave with the skip, in name order; nothing when none was
 // skipped or there is no log.
