@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/partition/hmetis.h"
+#include "platform/partition/seed.h"
 
 void* CallocOrExit(size_t count, size_t size, const char* failure) {
   void* p = calloc(count == 0 ? 1 : count, size);
@@ -180,7 +180,7 @@ int GetCurrentSec() {
   if (env != nullptr) {
     int seed = 0;
     if (!ParseSeedText(env, &seed)) {
-      printf("FLOORPLANNER_SEED must be a non-negative integer below 2147483648, not \"%s\"\n", env);
+      printf("%s\n", SeedRefusal(env).c_str());
       exit(1);
     }
     return seed;

@@ -11,7 +11,7 @@
 #include "core/pins.h"
 #include "core/random.h"
 #include "core/run.h"
-#include "platform/partition/hmetis.h"
+#include "platform/partition/seed.h"
 
 int main(int argc, char** argv) {
   (void)argv;

@@ -38,7 +38,7 @@
 #include "lefdef/def_import.h"
 #include "lefdef/lef_import.h"
 #include "lefdef/lefdef_input.h"
-#include "platform/partition/hmetis.h"
+#include "platform/partition/seed.h"
 
 void InputLefDefDesign(int argc, char** argv, BLOCKCLASS* p_design_lib, BLOCK* p_design, NORMPARA* p_normp,
                        BLOCK** p_padcells, NET** p_extra_nets) {

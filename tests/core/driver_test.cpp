@@ -14,6 +14,7 @@
 #include "core/parameters.h"
 #include "core/run.h"
 #include "platform/partition/hmetis.h"
+#include "platform/partition/seed.h"
 
 namespace {
 

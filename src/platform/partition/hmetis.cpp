@@ -1,7 +1,5 @@
 #include "platform/partition/hmetis.h"
 
-#include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdarg>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/partition/bisection.h"
+#include "platform/partition/seed.h"
 
 namespace {
 
@@ -30,18 +29,15 @@ constexpr int kDefaultRuns = 10;
   std::exit(1);
 }
 
-// Set by SetPartitionDefaultSeed; negative: none.
-int default_seed = -1;
-
 // The seed given to SetPartitionDefaultSeed, else FLOORPLANNER_SEED (same range as the run's own
 // seed), else the clock.
 std::uint64_t defaultSeed() {
-  if (default_seed >= 0) return static_cast<std::uint64_t>(default_seed);
+  if (PartitionDefaultSeed() >= 0) return static_cast<std::uint64_t>(PartitionDefaultSeed());
   const char* env = std::getenv("FLOORPLANNER_SEED");
   if (env != nullptr) {
     int seed = 0;
     if (!ParseSeedText(env, &seed))
-      fail("FLOORPLANNER_SEED must be a non-negative integer below 2147483648, not \"%s\"", env);
+      fail("%s", SeedRefusal(env).c_str());
     return static_cast<std::uint64_t>(seed);
   }
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -119,23 +115,6 @@ void split(const Hypergraph& g, const std::vector<int>& ids, int k, int first, i
 }
 
 }  // namespace
-
-bool ParseSeedText(const char* text, int* seed) {
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text, &end, 10);
-  // strtoull skips leading white space and takes a sign: a minus sign after the blanks is
-  // refused like one in front.
-  const char* sign = text;
-  while (std::isspace(static_cast<unsigned char>(*sign))) ++sign;
-  if (*text == '\0' || *sign == '-' || *end != '\0' || errno != 0 || v > 2147483647ULL) return false;
-  *seed = static_cast<int>(v);
-  return true;
-}
-
-void SetPartitionDefaultSeed(int seed) { default_seed = seed < 0 ? -1 : seed; }
-
-void ResetPartitionState() { default_seed = -1; }
 
 void HMETIS_PartRecursive(int nvtxs, int nhedges, int* vwgts, int* eptr, int* eind, int* hewgts,
                           int nparts, int ubfactor, int* options, int* part, int* edgecut) {

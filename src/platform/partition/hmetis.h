@@ -16,9 +16,8 @@
 //   hyperedges are left out of the sub-problems.
 // - options[0] == 0: defaults (10 starts, seed as for options[7] == -1). Otherwise options[1] is
 //   the number of starts per bisection (at least 1), options[6] must be 0 (no fixed vertices),
-//   options[7] the seed when 0 or more, else the default seed given to SetPartitionDefaultSeed,
-//   else the environment variable FLOORPLANNER_SEED when set, else the clock. options[2..5] and
-//   options[8] are accepted and not used.
+//   options[7] the seed when 0 or more, else the default seed (platform/partition/seed.h).
+//   options[2..5] and options[8] are accepted and not used.
 // - *edgecut receives the summed weight of the hyperedges whose vertices lie in more than one
 //   part (at most INT_MAX).
 // - Prints nothing. Arguments it cannot handle (nparts < 2, ubfactor outside 1..49, negative
@@ -27,15 +26,5 @@
 //   with status 1.
 void HMETIS_PartRecursive(int nvtxs, int nhedges, int* vwgts, int* eptr, int* eind, int* hewgts,
                           int nparts, int ubfactor, int* options, int* part, int* edgecut);
-
-// The seed that a negative options[7] (or options[0] == 0) stands for from now on: the run hands
-// its own seed here, so that its partitions repeat with it. A negative seed forgets it.
-void SetPartitionDefaultSeed(int seed);
-// Forgets the default seed (tests; ResetRunState calls it).
-void ResetPartitionState();
-// Reads a seed written as FLOORPLANNER_SEED holds it: decimal digits of value 0 to 2147483647,
-// after optional white space and one '+'. Any other text gives false and leaves *seed alone.
-// The partitioner reads the variable with it, and so does the run for its own seed.
-bool ParseSeedText(const char* text, int* seed);
 
 #endif

@@ -1,6 +1,7 @@
 // HMETIS_PartRecursive against brute force, balance rules, planted clusters, seeds, edge cases
 // and rejected arguments.
 #include "platform/partition/hmetis.h"
+#include "platform/partition/seed.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
