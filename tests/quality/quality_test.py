@@ -48,12 +48,21 @@ def real_runs(binary):
     failures = []
     if p.returncode != 0 or p.stderr:
         failures.append("run_quality.py: status %d, stderr:\n%s" % (p.returncode, p.stderr))
-    rows = [line.split("|") for line in p.stdout.splitlines() if line.startswith("| n100 |")]
+    lines = p.stdout.splitlines()
+    header = next((line for line in lines if line.startswith("| circuit |")), None)
+    if header is None:
+        return failures + ["run_quality.py printed no table header:\n%s" % p.stdout]
+    # The columns by their header, so that a new column does not shift the check.
+    column = {name.strip(): k for k, name in enumerate(header.split("|"))}
+    if "legal" not in column or "tiers" not in column:
+        return failures + ["run_quality.py's header has no legal or tiers column: %s" % header]
+    rows = [line.split("|") for line in lines if line.startswith("| n100 |")]
     if len(rows) != 2:
         failures.append("run_quality.py printed %d rows for n100:\n%s" % (len(rows), p.stdout))
     for cells in rows:
-        if cells[8].strip() != "5/5":
-            failures.append("n100 on %s tiers: legal %s" % (cells[2].strip(), cells[8].strip()))
+        legal, tiers = cells[column["legal"]].strip(), cells[column["tiers"]].strip()
+        if legal != "5/5":
+            failures.append("n100 on %s tiers: legal %s" % (tiers, legal))
     return failures
 
 
