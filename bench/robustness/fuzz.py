@@ -428,8 +428,10 @@ def keep_case(keep, binary, case, run_seed):
         prepare += "".join("chmod a-w %s && " % shlex.quote(p) for p in case.readonly)
     user = "".join(shlex.quote(w) + " " for w in as_user(case))
     with open(os.path.join(d, "run.sh"), "w") as f:
-        f.write("#!/bin/sh\n# %s\ncd \"$(dirname \"$0\")/run\" && %s%senv%s FLOORPLANNER_SEED=%d%s sh -c %s\n"
-                % (case.id, prepare, user, unset, run_seed, env, shlex.quote(command(binary, case))))
+        # The sanitizer settings of run_case, unless the caller's environment gives its own.
+        f.write("#!/bin/sh\n# %s\ncd \"$(dirname \"$0\")/run\" && %s%senv%s FLOORPLANNER_SEED=%d "
+                "ASAN_OPTIONS=\"${ASAN_OPTIONS-detect_leaks=0}\" UBSAN_OPTIONS=\"${UBSAN_OPTIONS-print_stacktrace=1}\"%s "
+                "sh -c %s\n" % (case.id, prepare, user, unset, run_seed, env, shlex.quote(command(binary, case))))
     os.chmod(os.path.join(d, "run.sh"), 0o755)
 
 
