@@ -13,12 +13,15 @@ and a time limit, and its outcome is one of:
   clean error    a non-zero status whose last line names the file (or keyword) at fault
   unclear error  a non-zero status whose last line names none of them
   bad error      a non-zero status that breaks a rule of failed runs: after an input read in part
-                 (a LEF/DEF reader's "Reader returns bad status.") or rejected by its reader (the
-                 repair graph), the last line is not the one naming that input and its line (only
-                 the lost files' line may follow it); or a class's check of failed runs fails
+                 (a LEF/DEF reader's "Reader returns bad status."), rejected by its reader (the
+                 repair graph) or not read (a bookshelf .pl or .nets that cannot be opened; or an
+                 input the case lists as incomplete), the status is not 1 or the closing lines do
+                 not name each such input (only the lost files' line may follow them; with
+                 standard output on a full device, on standard error); or a class's check of
+                 failed runs fails
   long as asked  beyond the time limit, for an input that asks for a long run (a huge
                  "iterations")
-  bad status 0   status 0 with output that fails the legality check
+  bad status 0   status 0 with output that fails the legality check, or after such an input
   hang           beyond the time limit otherwise
   crash          ended by a signal
   sanitizer      an AddressSanitizer or UndefinedBehaviorSanitizer report
@@ -70,13 +73,23 @@ SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|
                        r"AddressSanitizer:DEADLYSIGNAL")
 NOT_A_NUMBER = re.compile(r"(?<![A-Za-z0-9_])[-+]?(nan|inf)(?![A-Za-z0-9_])", re.I)
 INTEGER = re.compile(r"-?\d+")
-# The line that ends a run after an input read in part or rejected, and the lost files' line,
-# which may follow it.
-INCOMPLETE_INPUT = re.compile(r"Error: .+ (was read only up to line \d+, where its reader stopped; |"
+# The lines that end a run after inputs read in part, rejected or not read (one per input), and
+# the lost files' line, which may follow them.
+INCOMPLETE_INPUT = re.compile(r"Error: (.+?) (was read only up to line \d+, where its reader stopped; |"
                               r"was rejected at line \d+; |could not be read; )")
 LOST_FILES = "Error: the run could not write "
-# A repair graph rejected by its reader ("data/G_2/G_1.txt: line 2: Source 6 outside 0..5").
-GRAPH_REJECTED = re.compile(r"^data/G_[12]/G_-?\d+\.txt: line \d+: ", re.M)
+# Where standard output could not be written, standard error says so before those lines.
+STDOUT_LOST = "floorplanner: cannot write standard output: "
+# Reader messages on standard output of an input that the run goes on without, in part or whole:
+# a repair graph rejected ("data/G_2/G_1.txt: line 2: Source 6 outside 0..5"), a bookshelf .pl or
+# .nets that cannot be opened. Group 1 is the file.
+GRAPH_REJECTED = re.compile(r"^(data/G_[12]/G_-?\d+\.txt): line \d+: ", re.M)
+NOTED_ON_STDOUT = [GRAPH_REJECTED, re.compile(r"^Cannot open \.pl file (.+) for read!$", re.M),
+                   re.compile(r"^Cannot open \.nets file (.+)$", re.M)]
+# A LEF or DEF reader that stopped part-way, on standard error: the line naming the file and where
+# it stopped, then "Reader returns bad status.".
+READER_STOPPED = "Reader returns bad status."
+READER_ERROR = re.compile(r"^ERROR \((?:LEF|DEF)\): (.+?):\d+: ")
 PRM_ECHO = re.compile(r"^( \S+ \?)?\( ")
 
 
@@ -177,9 +190,60 @@ def read_text(path, limit=1 << 24):
         return ""
 
 
-def legality(case, run_dir, out, checks):
+def noted_inputs(case, out, err):
+    """The inputs that the run could not read whole: those the case says so of, and those its
+    readers report (on standard output, which a case may lose, or standard error). Returns their
+    names and whether a reader stopped without naming its file."""
+    names = list(case.incomplete)
+    for pattern in NOTED_ON_STDOUT:
+        names += pattern.findall(out)
+    unnamed = False
+    lines = err.split("\n")
+    for k, line in enumerate(lines):
+        if line == READER_STOPPED:
+            m = READER_ERROR.match(lines[k - 1]) if k > 0 else None
+            if m:
+                names.append(m.group(1))
+            else:
+                unnamed = True
+    return list(dict.fromkeys(names)), unnamed
+
+
+def closing_problems(case, status, out, err):
+    """Problems of a failed run after inputs it could not read whole: it must end with status 1 and
+    a closing block with a line naming each of them (only the lost files' line may follow), on
+    standard output, or when standard output is lost (on a full device) on standard error below
+    the line that says so."""
+    names, unnamed = noted_inputs(case, out, err)
+    if not names and not unnamed or case.stdout not in ("file", "full"):
+        return []
+    what = "an input read in part, rejected or not read%s" % (" (%s)" % ", ".join(names) if names else "")
+    problems = []
+    if status != 1:
+        problems.append("status %d after %s" % (status, what))
+    lines = (out if case.stdout == "file" else err).rstrip("\n").split("\n")
+    last = lines[-1]
+    if len(lines) > 1 and lines[-1].startswith(LOST_FILES):
+        lines.pop()
+    block = []
+    while lines and INCOMPLETE_INPUT.match(lines[-1]):
+        block.append(INCOMPLETE_INPUT.match(lines.pop()).group(1))
+    unnamed_in_block = not block or any(n not in block for n in names)
+    if case.stdout == "file":
+        if unnamed_in_block:
+            problems.append("%s, and the last line is %r" % (what, last[:120]))
+    elif unnamed_in_block or not (lines and lines[-1].startswith(STDOUT_LOST)):
+        problems.append("standard output lost after %s, and standard error ends %r" % (what, last[:120]))
+    return problems
+
+
+def legality(case, run_dir, out, err, checks):
     """Problems of a run that ended with status 0; empty when the output is legal."""
     problems = []
+    names, unnamed = noted_inputs(case, out, err)
+    if names or unnamed:
+        problems.append("status 0 after an input read in part, rejected or not read%s"
+                        % (" (%s)" % ", ".join(names) if names else ""))
     for path, entry in case.files.items():
         if entry == fuzzlib.Link("/dev/full"):
             problems.append("%s is on a full device" % path)
@@ -224,17 +288,10 @@ def legality(case, run_dir, out, checks):
     return problems
 
 
-def error_problems(case, out, err, run_dir, checks):
-    """Problems of a run that ended with a non-zero status: an input read in part or rejected that
-    the last line does not name, and the class's checks of failed runs."""
-    problems = []
-    incomplete = "Reader returns bad status." in err.split("\n") or GRAPH_REJECTED.search(out)
-    if incomplete and case.stdout == "file":
-        lines = out.rstrip("\n").split("\n")
-        if len(lines) > 1 and lines[-1].startswith(LOST_FILES):
-            lines.pop()
-        if not INCOMPLETE_INPUT.match(lines[-1]):
-            problems.append("an input read in part or rejected, and the last line is %r" % lines[-1][:120])
+def error_problems(case, status, out, err, run_dir, checks):
+    """Problems of a run that ended with a non-zero status: inputs read in part, rejected or not
+    read that its closing lines do not name, and the class's checks of failed runs."""
+    problems = closing_problems(case, status, out, err)
     for check in checks.error:
         problems += check(case, run_dir) or []
     return problems
@@ -278,9 +335,9 @@ def classify(case, status, timed_out, out, err, run_dir, checks, peak_mb=0, limi
     if status < 0:
         return "crash", "signal %d" % -status
     if status == 0:
-        problems = legality(case, run_dir, out, checks)
+        problems = legality(case, run_dir, out, err, checks)
         return ("bad status 0", "; ".join(problems[:3])) if problems else ("normal", "")
-    problems = error_problems(case, out, err, run_dir, checks)
+    problems = error_problems(case, status, out, err, run_dir, checks)
     if problems:
         return "bad error", "status %d: %s" % (status, "; ".join(problems[:3]))
     said = [l for l in (out + "\n" + err).split("\n") if l.strip()]
@@ -371,8 +428,10 @@ def keep_case(keep, binary, case, run_seed):
         prepare += "".join("chmod a-w %s && " % shlex.quote(p) for p in case.readonly)
     user = "".join(shlex.quote(w) + " " for w in as_user(case))
     with open(os.path.join(d, "run.sh"), "w") as f:
-        f.write("#!/bin/sh\n# %s\ncd \"$(dirname \"$0\")/run\" && %s%senv%s FLOORPLANNER_SEED=%d%s sh -c %s\n"
-                % (case.id, prepare, user, unset, run_seed, env, shlex.quote(command(binary, case))))
+        # The sanitizer settings of run_case, unless the caller's environment gives its own.
+        f.write("#!/bin/sh\n# %s\ncd \"$(dirname \"$0\")/run\" && %s%senv%s FLOORPLANNER_SEED=%d "
+                "ASAN_OPTIONS=\"${ASAN_OPTIONS-detect_leaks=0}\" UBSAN_OPTIONS=\"${UBSAN_OPTIONS-print_stacktrace=1}\"%s "
+                "sh -c %s\n" % (case.id, prepare, user, unset, run_seed, env, shlex.quote(command(binary, case))))
     os.chmod(os.path.join(d, "run.sh"), 0o755)
 
 

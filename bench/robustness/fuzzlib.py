@@ -53,6 +53,8 @@ class Case:
     names: tuple = ()         # words that name what the case changed (a clean error names one)
     readonly: tuple = ()      # paths of the run directory ("." itself) that the run finds read-only:
     #                           each says that the run writes there, so status 0 is bad output
+    incomplete: tuple = ()    # inputs that the run cannot read whole (not opened, read in part or
+    #                           rejected): it must end with status 1 naming each in its closing lines
 
     @property
     def id(self):

@@ -2,7 +2,11 @@
 """A stand-in for the floorplanner that ends as FAKE_OUTCOME says, so that the fuzz harness can be
 shown to tell every outcome apart: normal, clean, hang, crash, sanitizer, memory, overlap, nan, wrapped,
 partial-named and partial-unnamed (a DEF read in part, the run ending on the line naming it or on a
-consequence), graph-rejected (a repair graph rejected by its reader, the run ending normally)."""
+consequence), partial-named-255 (ending on that line with status 255), graph-rejected (a repair graph
+rejected by its reader, the run ending normally), not-read-named and not-read-unnamed (a .pl that
+cannot be opened, the run ending on the line naming it or on the stop that followed), stdout-lost-named
+and stdout-lost-unnamed (standard output on a full device after a rejected repair graph, standard error
+naming the graph or not)."""
 import os
 import signal
 import sys
@@ -25,10 +29,23 @@ if outcome == "clean":
 if outcome.startswith("partial"):
     sys.stderr.write("ERROR (DEF): design.def:31: expected ';', found end of file\nReader returns bad status.\n")
     print("Null pointer: no net information! (design n100 read from design.def has no nets)")
-    if outcome == "partial-named":
+    if outcome.startswith("partial-named"):
         print("Error: design.def was read only up to line 31, where its reader stopped; the run used what was read "
               "before.")
+    sys.exit(255 if outcome == "partial-named-255" else 1)
+if outcome.startswith("not-read"):
+    print("Cannot open .pl file n100.pl for read!")
+    print("Tier assignment into 2 tiers needs the nets of the design, and the design has none.")
+    if outcome == "not-read-named":
+        print("Error: n100.pl could not be read; the run went on without it.")
     sys.exit(1)
+if outcome.startswith("stdout-lost"):
+    # Standard output is on a full device: nothing written there arrives.
+    sys.stderr.write("floorplanner: cannot write standard output: No space left on device\n")
+    if outcome == "stdout-lost-named":
+        sys.stderr.write("Error: data/G_2/G_1.txt was rejected at line 2; the repair solvers were not run.\n")
+    sys.stderr.flush()
+    os._exit(1)
 if outcome == "graph-rejected":
     print("data/G_2/G_1.txt: line 2: Source 6 outside 0..5")
 # Two blocks on tier 0; they overlap in the "overlap" outcome.

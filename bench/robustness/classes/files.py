@@ -1,8 +1,15 @@
 """Input class "files": missing and special files where the run reads or writes one. Every input
-file (the bookshelf files, "fl.prm", the repair graph) missing, empty, a directory, a device
-(/dev/zero, /dev/null, /dev/urandom), a link to itself or a file of NUL bytes; the output
-directories missing or files; every output file of a one-tier and a two-tier run on a full device
-(/dev/full) or a directory."""
+file (the bookshelf files, "fl.prm", the repair graph) of a one-tier and a two-tier run missing,
+empty, a directory, a device (/dev/zero, /dev/null, /dev/urandom), a link to itself or a file of
+NUL bytes; the output directories missing or files; every output file of a one-tier and a two-tier
+run on a full device (/dev/full) or a directory.
+
+A .pl or .nets that cannot be opened (missing, a link to itself) is an input the run goes on
+without: on any tier count it must end with status 1 and the line naming the file last (the
+harness's rule of incomplete inputs). A bookshelf file that is a directory is refused where it is
+opened, the run's last line naming it."""
+import os
+
 import fuzzlib
 
 INPUTS = ["n100.blocks", "n100.pl", "n100.nets", "fl.prm", "data/G_2/G_1.txt"]
@@ -15,6 +22,9 @@ SPECIAL = {
     "dev-urandom": fuzzlib.Link("/dev/urandom"),
     "nul-bytes": b"\0" * 100000,
 }
+# The bookshelf files that the run goes on without when they cannot be opened, and the forms of
+# them that cannot be: the run must end with status 1 and the line naming the file last.
+NOT_OPENED = {"n100.pl": ("missing", "link-to-itself"), "n100.nets": ("missing", "link-to-itself")}
 # Files that via planning and fault tolerance write in every run.
 VIA_RECORDS = ["via_assignment.txt", "via_rt.txt", "vp_table1.txt", "n100-fp/n100_0.0001_1.txt",
                "n100-fp/n100_Heu_data.txt", "n100-fp/n100_ILP_data.txt"]
@@ -34,13 +44,15 @@ PICTURE_WORDS = ("area_s", "area_l", "area_full")
 
 def cases(ctx):
     for path in INPUTS:
-        for name, entry in SPECIAL.items():
-            files = ctx.base_files("n10")
-            files[path] = entry
-            yield fuzzlib.Case("files", "%s/%s" % (path, name), files, names=(path,))
-        files = ctx.base_files("n10")
-        files[path] = fuzzlib.Link(path)
-        yield fuzzlib.Case("files", "%s/link-to-itself" % path, files, names=(path,))
+        forms = list(SPECIAL.items()) + [("link-to-itself", fuzzlib.Link(path))]
+        # fl.prm sets the tier count itself.
+        for tiers in ((None,) if path == "fl.prm" else (1, 2)):
+            for name, entry in forms:
+                files = ctx.base_files("n10", None if tiers is None else ctx.prm_with(b"layers %d" % tiers))
+                files[path] = entry
+                label = "%s/%s" % (path, name) + ("" if tiers is None else "/layers=%d" % tiers)
+                incomplete = (path,) if path in NOT_OPENED and name in NOT_OPENED[path] else ()
+                yield fuzzlib.Case("files", label, files, names=(path,), incomplete=incomplete)
     for d in ("n100-fp", "data"):
         for name, entry in (("missing", fuzzlib.MISSING), ("a-file", b"not a directory\n")):
             for tiers in (1, 2):
@@ -59,3 +71,18 @@ def cases(ctx):
                 files[path] = entry
                 yield fuzzlib.Case("files", "%s/%s/layers=%d" % (path, name, tiers), files,
                                    names=(path,) + PICTURE_WORDS)
+
+
+def check_error(case, run_dir):
+    """A bookshelf file that is a directory is refused where it is opened: the run's last line
+    names it as no regular file."""
+    path, form = case.label.split("/")[:2]
+    if not (path.startswith("n100.") and path in INPUTS and form == "directory"):
+        return []
+    try:
+        with open(os.path.join(run_dir, "..", "stdout"), "rb") as f:
+            last = f.read().decode("latin-1").rstrip("\n").split("\n")[-1]
+    except OSError:
+        last = ""
+    expected = "%s: not a regular file (a directory)" % path
+    return [] if last == expected else ["%s is a directory, and the last line is %r" % (path, last[:120])]

@@ -70,8 +70,9 @@ def shared_dir():
     return os.path.join(env if env else os.path.join(ROOT, "..", "shared", "data"), "lefdef")
 
 
-def designs(ctx):
-    """(name, lef file name, lef bytes, def file name, def bytes, extra fl.prm lines)."""
+def designs(ctx, note=True):
+    """(name, lef file name, lef bytes, def file name, def bytes, extra fl.prm lines); with note, a
+    line on standard error for each real design that is not there."""
     fixtures = raw_strings(os.path.join(ROOT, "tests", "lefdef", "fixtures.h"))
     data = os.path.join(ROOT, "tests", "lefdef", "data")
     lef_full = raw_strings(os.path.join(ROOT, "tests", "platform", "lefdef", "lef_test.cpp"))["kFullLef"]
@@ -91,7 +92,7 @@ def designs(ctx):
         d = os.path.join(shared_dir(), name)
         if os.path.isfile(os.path.join(d, lef)) and os.path.isfile(os.path.join(d, def_)):
             found.append((name, lef, read(os.path.join(d, lef)), def_, read(os.path.join(d, def_)), b""))
-        else:
+        elif note:
             print("lefdef: %s not found in %s; its cases are left out" % (name, shared_dir()), file=sys.stderr)
     return found
 

@@ -148,8 +148,8 @@ def read(path):
 
 def check(case, run_dir):
     out = read(os.path.join(run_dir, "..", "stdout"))
-    if (GRAPH + ": line").encode() in out:
-        return ["status 0 after the reader rejected %s" % GRAPH] + check_error(case, run_dir)
+    if (GRAPH + ": line").encode() in out:  # the harness counts the status 0 itself
+        return check_error(case, run_dir)
     rejected = b"Cannot open the repair graph" in out
     ilp_refused = b"ILP: the repair graph needs" in out
     problems = []
