@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <vector>
 
@@ -41,12 +42,20 @@ void Score(Option& o, int tier_no, const int* la_sv_num) {
   }
 }
 
-// snprintf into a string, for the short pieces of the line.
-template <class... Args>
-std::string Format(const char* fmt, Args... args) {
-  char buf[96];
-  snprintf(buf, sizeof buf, fmt, args...);
-  return buf;
+// printf into a string, for the pieces of the line: the format is checked against the
+// arguments at compile time, and the text is never cut.
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list again;
+  va_copy(again, ap);
+  const int n = vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::vector<char> buf(static_cast<size_t>(std::max(n, 0)) + 1, '\0');
+  vsnprintf(buf.data(), buf.size(), fmt, again);
+  va_end(again);
+  return std::string(buf.data());
 }
 
 }  // namespace
