@@ -96,8 +96,10 @@ void ReportSetup(const SGDIM& g, FPPARAMETERS* p, const NORMPARA* np) {
                p->sv_sizex * p->sv_sizey * r2);
 }
 
-// Every via layer's slots against its vias; too few on any layer ends the run (status 255)
-// once every layer is reported, with a line of advice for this floorplan.
+// Every via layer's slots against its vias; too few on any layer ends the run once every layer
+// is reported, with a line of advice for this floorplan. The stop's status is 255, or 1 after an
+// input read in part (the exit handler ends such a run with 1 whatever the stop): the line names
+// the status the run ends with.
 void CheckViaCapacity(const ViaBuild& vb, BLOCK* design, int tiers, const FPPARAMETERS* p_param,
                       const NORMPARA* p_normp) {
   bool short_of_slots = false;
@@ -109,9 +111,10 @@ void CheckViaCapacity(const ViaBuild& vb, BLOCK* design, int tiers, const FPPARA
     }
   }
   if (short_of_slots) {
+    const int status = IncompleteInputsNoted() ? 1 : 255;
     const std::string advice = ViaCapacityAdvice(design, tiers, p_param, p_normp->n_f, vb.la_sv_num);
-    printf("The run stops here (status 255): %s", advice.c_str());
-    exit(255);
+    printf("The run stops here (status %d): %s", status, advice.c_str());
+    exit(status);
   }
   printf("\n");
 }
