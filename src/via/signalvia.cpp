@@ -222,11 +222,38 @@ int GridIndex(double v, double s, int last) {
 
 namespace {
 
-// AssignBlkToGrids without its error line.
-void SubtractBlock(const BLOCK* p_blk, SIGGRID*** p_sgrid, const SGDIM* p_sdim) {
+// The cells of a grid as the block subtraction reads and writes them: corner, size and free
+// area of the cell at column k, row r. One subtraction serves the grid of linked cells that via
+// planning builds and the flat grids that only count slots, so both give the same bits.
+struct LinkedCells {
+  SIGGRID*** g;
+  double X(int k, int r) const { return g[k][r]->x; }
+  double Y(int k, int r) const { return g[k][r]->y; }
+  double DX(int k, int r) const { return g[k][r]->dx; }
+  double DY(int k, int r) const { return g[k][r]->dy; }
+  double& Ws(int k, int r) { return g[k][r]->ws; }
+};
+
+// A grid as XYGridding lays it out (cell (k, r) at k * sx, r * sy; the last column and row take
+// the rest of the chip), its free areas in one column-major array and its columns' and rows'
+// corners and sizes in four more.
+struct FlatCells {
+  double* ws;
+  size_t gy;
+  const double *x, *dx, *y, *dy;
+  double X(int k, int) const { return x[k]; }
+  double Y(int, int r) const { return y[r]; }
+  double DX(int k, int) const { return dx[k]; }
+  double DY(int, int r) const { return dy[r]; }
+  double& Ws(int k, int r) { return ws[static_cast<size_t>(k) * gy + static_cast<size_t>(r)]; }
+};
+
+// AssignBlkToGrids without its error line, on a grid of gx x gy cells.
+template <class Cells>
+void SubtractBlock(const BLOCK* p_blk, Cells& cells, int grid_x, int grid_y) {
   const double e = size_expand;
-  const int gx = p_sdim->grid_x - 1, gy = p_sdim->grid_y - 1;
-  const double sx = p_sgrid[0][0]->dx, sy = p_sgrid[0][0]->dy;
+  const int gx = grid_x - 1, gy = grid_y - 1;
+  const double sx = cells.DX(0, 0), sy = cells.DY(0, 0);
   const double lx = p_blk->x + e, ly = p_blk->y + e;
   const double rx = p_blk->x + p_blk->w - e, ry = p_blk->y + p_blk->h - e;
   int c1 = GridIndex(lx, sx, gx), c2 = GridIndex(rx, sx, gx);
@@ -242,38 +269,37 @@ void SubtractBlock(const BLOCK* p_blk, SIGGRID*** p_sgrid, const SGDIM* p_sdim) 
   // Inside one cell the block takes its whole area, not the shrunk box's, so a small block can
   // leave the cell overfull (negative ws and capacity).
   if (c1 == c2 && r1 == r2) {
-    p_sgrid[c1][r1]->ws -= p_blk->area;
+    cells.Ws(c1, r1) -= p_blk->area;
     return;
   }
   if (c1 == c2) {
     const double sw = p_blk->w - 2 * e;
     for (int r = r1; r <= r2; r++) {
-      SIGGRID* c = p_sgrid[c1][r];
-      if (r == r1) c->ws -= (c->y + c->dy - ly) * sw;
-      else if (r == r2) c->ws -= (ry - c->y) * sw;
-      else c->ws -= c->dy * sw;
+      double& ws = cells.Ws(c1, r);
+      if (r == r1) ws -= (cells.Y(c1, r) + cells.DY(c1, r) - ly) * sw;
+      else if (r == r2) ws -= (ry - cells.Y(c1, r)) * sw;
+      else ws -= cells.DY(c1, r) * sw;
     }
     return;
   }
   if (r1 == r2) {
     const double sh = p_blk->h - 2 * e;
     for (int k = c1; k <= c2; k++) {
-      SIGGRID* c = p_sgrid[k][r1];
-      if (k == c1) c->ws -= (c->x + c->dx - lx) * sh;
-      else if (k == c2) c->ws -= (rx - c->x) * sh;
-      else c->ws -= c->dx * sh;
+      double& ws = cells.Ws(k, r1);
+      if (k == c1) ws -= (cells.X(k, r1) + cells.DX(k, r1) - lx) * sh;
+      else if (k == c2) ws -= (rx - cells.X(k, r1)) * sh;
+      else ws -= cells.DX(k, r1) * sh;
     }
     return;
   }
+  // The cells of a column share their x and width, those of a row their y and height.
   for (int k = c1; k <= c2; k++) {
+    const double w =
+        k == c1 ? cells.X(k, r1) + cells.DX(k, r1) - lx : k == c2 ? rx - cells.X(k, r1) : cells.DX(k, r1);
     for (int r = r1; r <= r2; r++) {
-      SIGGRID* c = p_sgrid[k][r];
-      double w = c->dx, h = c->dy;
-      if (k == c1) w = c->x + c->dx - lx;
-      else if (k == c2) w = rx - c->x;
-      if (r == r1) h = c->y + c->dy - ly;
-      else if (r == r2) h = ry - c->y;
-      c->ws -= w * h;
+      const double h =
+          r == r1 ? cells.Y(c1, r) + cells.DY(c1, r) - ly : r == r2 ? ry - cells.Y(c1, r) : cells.DY(c1, r);
+      cells.Ws(k, r) -= w * h;
     }
   }
 }
@@ -309,7 +335,8 @@ int AssignBlkToGrids(BLOCK* p_blk, SIGGRID*** p_sgrid, SGDIM* p_sdim) {
   if (std::ceil((p_blk->x + p_blk->w - e) / sx) - 1.0 > p_sdim->grid_x - 1 ||
       std::ceil((p_blk->y + p_blk->h - e) / sy) - 1.0 > p_sdim->grid_y - 1)
     printf("Error: Exceed Grid Dimension!\n");
-  SubtractBlock(p_blk, p_sgrid, p_sdim);
+  LinkedCells cells{p_sgrid};
+  SubtractBlock(p_blk, cells, p_sdim->grid_x, p_sdim->grid_y);
   return 0;
 }
 
@@ -320,19 +347,43 @@ FP_PARAMS_NAMED_AS_GLOBALS_END
   for (int t = 0; t < tier_no; t++) la_cap[t] = TierSlots(p_sgrid[t], p_sdim);
 }
 
-int TierViaSlots(BLOCK* p_blk_head, int tier, int gx, int gy, double sx, double sy) {
-  SGDIM dim{};
-  dim.layer = 1;
-  dim.grid_x = gx;
-  dim.grid_y = gy;
-  SIGGRID*** cells = XYGridding(&dim, tier, sx, sy, p_blk_head->w, p_blk_head->h);
+TierSlotCounter::TierSlotCounter(BLOCK* p_blk_head, int tier) : w_(p_blk_head->w), h_(p_blk_head->h) {
   for (BLOCK* b = p_blk_head->p_blk; b != nullptr; b = b->p_nxt)
-    if (b->tier == tier) SubtractBlock(b, cells, &dim);
-  const int slots = TierSlots(cells, &dim);
-  SIGGRID**** one = NewArray<SIGGRID***>(1, "Error: Failed to calloc memories!\n");
-  one[0] = cells;
-  FreeSigGrid(one, &dim);
+    if (b->tier == tier) blocks_.push_back(b);
+}
+
+int TierSlotCounter::Slots(int gx, int gy, double sx, double sy) {
+  const size_t nx = static_cast<size_t>(gx), ny = static_cast<size_t>(gy);
+  ws_.resize(nx * ny);
+  lines_.resize(2 * (nx + ny));
+  double* x = lines_.data();
+  double* dx = x + nx;
+  double* y = dx + nx;
+  double* dy = y + ny;
+  for (int k = 0; k < gx; k++) {
+    x[k] = k * sx;
+    dx[k] = sx;
+  }
+  dx[gx - 1] = w_ - (gx - 1) * sx;
+  for (int r = 0; r < gy; r++) {
+    y[r] = r * sy;
+    dy[r] = sy;
+  }
+  dy[gy - 1] = h_ - (gy - 1) * sy;
+  FlatCells cells{ws_.data(), ny, x, dx, y, dy};
+  for (size_t k = 0; k < nx; k++)
+    for (size_t r = 0; r < ny; r++) ws_[k * ny + r] = dx[k] * dy[r];
+  for (const BLOCK* b : blocks_) SubtractBlock(b, cells, gx, gy);
+  int slots = 0;
+  for (double ws : ws_) {
+    const int cap = CellViaCapacity(ws);
+    if (cap > 0) slots += cap;
+  }
   return slots;
+}
+
+int TierViaSlots(BLOCK* p_blk_head, int tier, int gx, int gy, double sx, double sy) {
+  return TierSlotCounter(p_blk_head, tier).Slots(gx, gy, sx, sy);
 }
 
 int FreeSigGrid(SIGGRID**** p_cgrid, SGDIM* p_gdim) {

@@ -211,7 +211,20 @@ void CalWSDistribution(BLOCK* p_blk_head, int tier_no, SIGGRID**** p_sgrid, SGDI
 // The via slots of one tier, counted as CalWSDistribution counts them, on a grid of gx x gy cells
 // of regular step (sx, sy) over the design record's w x h (the last column and row take the
 // rest): the blocks of that tier subtracted as AssignBlkToGrids does, without its error line.
-// The grid is built for the count and freed.
+// The counter keeps the tier's blocks and one array of free areas, reused from grid to grid;
+// it reads the blocks' positions when it counts, so it must not outlive the design record.
+class TierSlotCounter {
+ public:
+  TierSlotCounter(BLOCK* p_blk_head, int tier);
+  int Slots(int gx, int gy, double sx, double sy);
+
+ private:
+  double w_, h_;
+  std::vector<const BLOCK*> blocks_;
+  std::vector<double> ws_;
+  std::vector<double> lines_;  // the columns' x and width, the rows' y and height
+};
+// The same, for one grid.
 int TierViaSlots(BLOCK* p_blk_head, int tier, int gx, int gy, double sx, double sy);
 // Whether the grid builder accepts a grid of gx x gy cells per tier (1 to 100000 per side, at
 // most 250000 cells).

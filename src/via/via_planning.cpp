@@ -96,9 +96,12 @@ void ReportSetup(const SGDIM& g, FPPARAMETERS* p, const NORMPARA* np) {
                p->sv_sizex * p->sv_sizey * r2);
 }
 
-// Every via layer's slots against its vias; too few on any layer ends the run (status 255)
-// once every layer is reported, with a line of advice for this floorplan.
-void CheckViaCapacity(const ViaBuild& vb, BLOCK* design, int tiers, const FPPARAMETERS* p_param) {
+// Every via layer's slots against its vias; too few on any layer ends the run once every layer
+// is reported, with a line of advice for this floorplan. The stop's status is 255, or 1 after an
+// input read in part (the exit handler ends such a run with 1 whatever the stop): the line names
+// the status the run ends with.
+void CheckViaCapacity(const ViaBuild& vb, BLOCK* design, int tiers, const FPPARAMETERS* p_param,
+                      const NORMPARA* p_normp) {
   bool short_of_slots = false;
   for (int la = 1; la < tiers; ++la) {
     printf("Layer %d: %d positions for %d vias\n", la, vb.la_cap[la], vb.la_sv_num[la]);
@@ -108,8 +111,10 @@ void CheckViaCapacity(const ViaBuild& vb, BLOCK* design, int tiers, const FPPARA
     }
   }
   if (short_of_slots) {
-    fputs(ViaCapacityAdvice(design, tiers, vb.gdim, p_param, vb.la_cap.data(), vb.la_sv_num).c_str(), stdout);
-    exit(255);
+    const int status = IncompleteInputsNoted() ? 1 : 255;
+    const std::string advice = ViaCapacityAdvice(design, tiers, p_param, p_normp->n_f, vb.la_sv_num);
+    printf("The run stops here (status %d): %s", status, advice.c_str());
+    exit(status);
   }
   printf("\n");
 }
@@ -182,7 +187,7 @@ void PlanVias(BLOCK* design, int tiers, FPPARAMETERS* p_param, NORMPARA* p_normp
   ViaBuild vb;
   AppendRecord("vp_table1.txt", "a+", "%s", kVpTableHeader);
   BuildGridAndVias(vb, design, tiers, p_param);
-  CheckViaCapacity(vb, design, tiers, p_param);
+  CheckViaCapacity(vb, design, tiers, p_param, p_normp);
   AppendRecord("vp_table1.txt", "a+", "%dx%d; ", vb.gdim.grid_x, vb.gdim.grid_y);
   ReportSetup(vb.gdim, p_param, p_normp);
 

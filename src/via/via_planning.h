@@ -15,10 +15,11 @@
 // named and skipped (the run then ends with status 1).
 //
 // Ends the run with status 255 when a via layer has fewer via slots than vias (after a line per
-// layer), and with status 1 on an allocation failure or an error of the graph or solver layers
-// (one line naming the step). A missing repair graph is one line; the solvers are then not run.
-// A malformed one is reported once by its reader and the solvers are not run either; it is
-// noted (NoteInputRejected) so that the run ends with status 1 naming the file and the line.
+// layer and one of advice naming the status; 1 after an input read in part), and with status 1
+// on an allocation failure or an error of the graph or solver layers (one line naming the step).
+// A missing repair graph is one line; the solvers are then not run. A malformed one is reported
+// once by its reader and the solvers are not run either; it is noted (NoteInputRejected) so that
+// the run ends with status 1 naming the file and the line.
 #ifndef FP_VIA_VIA_PLANNING_H
 #define FP_VIA_VIA_PLANNING_H
 

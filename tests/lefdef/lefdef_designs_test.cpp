@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -518,6 +519,38 @@ TEST(LefDefRun, EveryStopAfterAPartialReadEndsNamingWhereReadingStopped) {
     EXPECT_NE(lost.out.find("cannot write standard output"), std::string::npos) << lost.out;
     ASSERT_GT(lost.out.size(), last.size()) << lost.out;
     EXPECT_EQ(lost.out.substr(lost.out.size() - last.size()), last) << lost.out;
+  }
+}
+
+// The capacity stop names the status the run ends with: 255, or 1 when the library was read only
+// in part (the run then ends with 1 whatever stops it). No line names another status.
+TEST(LefDefRun, TheCapacityStopNamesTheStatusTheRunEndsWith) {
+  const std::string wb_lef = fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/data/lefdef/wb_dma_top/contest.lef");
+  const std::string wb_def =
+      fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/data/lefdef/wb_dma_top/wb_dma_top.def");
+  ASSERT_FALSE(wb_lef.empty());
+  ASSERT_FALSE(wb_def.empty());
+  const struct {
+    const char* what;
+    std::string lef;
+    int iterations, sparearea, status;
+  } cases[] = {
+      {"the whole library", wb_lef, 700, 15, 255},
+      {"the library cut at byte 12551", wb_lef.substr(0, 12551), 50, 100, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fptest::ScratchDir dir;
+    lefdeftest::WriteFixture(dir.path(), c.lef.c_str(), wb_def.c_str());
+    const fptest::RunResult r = RunDesign(dir, "lib.lef", "design.def", 2, c.iterations, c.sparearea);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    const std::string stop = "\nThe run stops here (status " + std::to_string(c.status) + "): ";
+    EXPECT_NE(r.out.find(stop), std::string::npos) << r.out;
+    const std::regex named("\\(status (\\d+)\\)");
+    int lines = 0;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), named), end; it != end; ++it, ++lines)
+      EXPECT_EQ(std::stoi((*it)[1]), r.status) << (*it)[0];
+    EXPECT_EQ(lines, 1) << r.out;
   }
 }
 

@@ -221,6 +221,41 @@ TEST(ViaGrid, BlockPastTheChipIsClampedIntoTheGrid) {
   FreeSigGrid(g, &dim);
 }
 
+// The slot count on grids of any shape (the advice's) against the grid that via planning builds:
+// the same slots per tier, in both modes, with blocks past the
+// chip, inside one cell, thinner than two margins, and on cell borders.
+TEST(ViaGrid, SlotCountMatchesTheGridViaPlanningBuilds) {
+  const struct {
+    int set, gx, gy;
+    double sx, sy;
+  } grids[] = {{0, 1, 1, 0, 0},   {0, 7, 3, 0, 0},   {0, 13, 29, 0, 0}, {0, 60, 2, 0, 0}, {1, 0, 0, 10, 10},
+               {1, 0, 0, 7, 11}, {1, 0, 0, 3, 4.5}, {1, 0, 0, 200, 9}, {1, 0, 0, 25, 200}};
+  ViaDesign d(103, 71);
+  const double blocks[][5] = {{0, 0, 30, 20, 1},  {30, 0, 12, 50, 1}, {45, 10, 4, 30, 1}, {50, 40, 40, 40, 1},
+                              {2, 25, 9, 9, 1},   {10, 40, 30, 5, 1}, {60, 0, 43, 35, 2}, {0, 50, 70, 21, 2},
+                              {80, 60, 10, 10, 0}, {20.5, 20.5, 10, 10, 2}};
+  for (const auto& b : blocks) d.AddBlock(b[0], b[1], b[2], b[3], static_cast<int>(b[4]));
+  for (const auto& c : grids) {
+    SCOPED_TRACE(std::to_string(c.set) + ": " + std::to_string(c.gx) + " x " + std::to_string(c.gy) + ", " +
+                 std::to_string(c.sx) + " x " + std::to_string(c.sy));
+    FPPARAMETERS p = GridParams(c.set, c.gx, c.gy, c.sx, c.sy);
+    SGDIM dim{};
+    dim.layer = 3;
+    SIGGRID**** g = BuildGridsForViaPlanning(d.design, &dim, &p);
+    int la_cap[3];
+    testing::internal::CaptureStdout();
+    CalWSDistribution(d.design, 3, g, &dim, la_cap);
+    testing::internal::GetCapturedStdout();
+    const ViaGridShape shape = ViaGridSizing(103, 71, c.set != 0, c.set != 0 ? c.sx : c.gx, c.set != 0 ? c.sy : c.gy);
+    for (int t = 0; t < 3; t++) {
+      TierSlotCounter count(d.design, t);
+      EXPECT_EQ(count.Slots(dim.grid_x, dim.grid_y, shape.sx, shape.sy), la_cap[t]) << "tier " << t;
+      EXPECT_EQ(TierViaSlots(d.design, t, dim.grid_x, dim.grid_y, shape.sx, shape.sy), la_cap[t]) << "tier " << t;
+    }
+    FreeSigGrid(g, &dim);
+  }
+}
+
 TEST(ViaGrid, ViaCapacityTruncatesTowardZeroAndCapsAtFour) {
   const struct {
     double ws;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -370,47 +371,108 @@ TEST(ViaCapacity, ALayerShortOfSlotsReportsEveryLayerAndEndsWith255) {
   EXPECT_EQ(r.out.find("normally terminated"), std::string::npos);
 }
 
-// On the bundled example (seed 1) a 2 x 2 grid is too coarse and a 50 x 50 one too fine (cells of
-// less than one via area of free space): the advice names the way for each, and a run with the
-// grid it names finds the positions it says, more than before.
-TEST(ViaCapacity, AdviceOnTheExampleNamesAGridWithMorePositions) {
-  const struct {
-    int grid;
-    const char* way;
-  } cases[] = {{2, "finer"}, {50, "coarser"}};
+// The advice names values for fl.prm and what the run finds with them: run again with those
+// values written into fl.prm (same seed, same floorplan), the capacity test reports exactly the
+// positions named on each layer, and passes when the line says the grid holds every via. On the
+// bundled example with a 50 x 50 grid (cells below one via area) and with 90 x 90 cells (too few
+// cells), and on wb_dma_top with fl.prm.fast, whose vias no grid holds (skipped without the data).
+TEST(ViaCapacity, AdviceNamesValuesThatGiveWhatItSays) {
+  const std::string lef = fptest::DataFile("lefdef/wb_dma_top/contest.lef");
+  const std::string def = fptest::DataFile("lefdef/wb_dma_top/wb_dma_top.def");
   const std::string example = ReadFile(kSource + "/examples/fl.prm");
-  auto with_grid = [&example](int gx, int gy) {
-    return std::regex_replace(std::regex_replace(example, std::regex("signalvia_gridx \\d+"),
-                                                 "signalvia_gridx " + std::to_string(gx)),
-                              std::regex("signalvia_gridy \\d+"), "signalvia_gridy " + std::to_string(gy));
+  const std::string fast = ReadFile(kSource + "/examples/fl.prm.fast");
+  ASSERT_FALSE(example.empty());
+  ASSERT_FALSE(fast.empty());
+  // fl.prm with the grid keywords' lines replaced by `grid`.
+  auto with = [](const std::string& prm, const std::string& grid) {
+    const std::string stripped =
+        std::regex_replace(prm, std::regex("\nsignalvia_(gridx|gridy|sizex|sizey) [^\n]*|\nsetSizeOrDim [^\n]*"), "");
+    return std::regex_replace(stripped, std::regex("\nend\n"), "\n" + grid + "end\n");
   };
-  const std::regex layer1("\nLayer 1: (\\d+) positions for (\\d+) vias\n");
+  const struct {
+    const char* name;
+    std::string prm;
+    bool lefdef;
+    bool holds;      // the line names a grid that holds every via
+    const char* kx;  // the keywords it names
+    const char* ky;
+  } cases[] = {
+      {"the example at 50 x 50", with(example, "signalvia_gridx 50\nsignalvia_gridy 50\n"), false, true,
+       "signalvia_gridx", "signalvia_gridy"},
+      {"the example at cell size 90", with(example, "setSizeOrDim 1\nsignalvia_sizex 90\nsignalvia_sizey 90\n"), false,
+       true, "signalvia_sizex", "signalvia_sizey"},
+      {"wb_dma_top with fl.prm.fast", fast, true, false, "signalvia_gridx", "signalvia_gridy"},
+  };
+  const std::regex layer_line("\nLayer (\\d+): (-?\\d+) positions for (\\d+) vias\n");
+  auto layers = [&layer_line](const std::string& out) {
+    std::map<int, std::pair<int, int>> got;  // layer: positions, vias
+    for (std::sregex_iterator it(out.begin(), out.end(), layer_line), end; it != end; ++it)
+      got[std::stoi((*it)[1])] = {std::stoi((*it)[2]), std::stoi((*it)[3])};
+    return got;
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.grid);
-    ScratchDir dir, again;
-    Prepare(dir.path(), "", with_grid(c.grid, c.grid), true);
-    const fptest::RunResult r = RunFloorplanner(dir.path());
+    SCOPED_TRACE(c.name);
+    if (c.lefdef && (lef.empty() || def.empty())) {
+      std::cout << "skipped: " << fptest::MissingDataNote("lefdef/wb_dma_top") << "\n";
+      continue;
+    }
+    const std::vector<std::string> args = c.lefdef ? std::vector<std::string>{lef, def} : std::vector<std::string>{};
+    auto run = [&](const ScratchDir& dir, const std::string& prm) {
+      Prepare(dir.path(), "", prm, true);
+      return RunFloorplanner(dir.path(), args);
+    };
+    ScratchDir dir;
+    const fptest::RunResult r = run(dir, c.prm);
     ASSERT_EQ(r.status, 255) << r.out;
-    std::smatch before, advice;
-    ASSERT_TRUE(std::regex_search(r.out, before, layer1)) << r.out;
     const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
-    ASSERT_TRUE(std::regex_match(
-        last, advice,
-        std::regex(std::string("The run stops here \\(status 255\\): a ") + c.way +
-                   " via grid gives this floorplan room for more of its vias \\(signalvia_gridx (\\d+), "
-                   "signalvia_gridy (\\d+): (\\d+) positions for (\\d+) vias on layer 1\\); so may more white "
-                   "space \\(sparearea\\) in fl.prm.\n")))
-        << last;
-    EXPECT_EQ(advice[4].str(), before[2].str());
-    EXPECT_GT(std::stoi(advice[3].str()), std::stoi(before[1].str()));
-
-    Prepare(again.path(), "", with_grid(std::stoi(advice[1].str()), std::stoi(advice[2].str())), true);
-    const fptest::RunResult rerun = RunFloorplanner(again.path());
-    std::smatch after;
-    ASSERT_TRUE(std::regex_search(rerun.out, after, layer1)) << rerun.out;
-    EXPECT_EQ(after[1].str(), advice[3].str()) << "the positions the advice counted";
-    EXPECT_EQ(after[2].str(), before[2].str());
-    EXPECT_EQ(rerun.status, std::stoi(after[1].str()) >= std::stoi(after[2].str()) ? 0 : 255) << rerun.out;
+    const std::string keywords = std::string(c.kx) + " (\\d+), " + c.ky + " (\\d+)";
+    // The grids named, each with the positions per layer it gives.
+    std::vector<std::pair<std::string, std::map<int, std::pair<int, int>>>> named;
+    std::smatch m;
+    if (c.holds) {
+      ASSERT_TRUE(std::regex_match(last, m,
+                                   std::regex("The run stops here \\(status 255\\): the nearest via grid that holds "
+                                              "every via of this floorplan is " +
+                                              keywords +
+                                              ": ((\\d+) positions for (\\d+) vias on layer (\\d+)(, )?)+; more white "
+                                              "space \\(sparearea\\) in fl.prm may also give room.\n")))
+          << last;
+      std::map<int, std::pair<int, int>> per_layer;
+      const std::regex each("(\\d+) positions for (\\d+) vias on layer (\\d+)");
+      for (std::sregex_iterator it(last.begin(), last.end(), each), end; it != end; ++it)
+        per_layer[std::stoi((*it)[3])] = {std::stoi((*it)[1]), std::stoi((*it)[2])};
+      named.push_back({std::string(c.kx) + " " + m[1].str() + "\n" + c.ky + " " + m[2].str() + "\n", per_layer});
+    } else {
+      ASSERT_TRUE(std::regex_search(last, m, std::regex("^The run stops here \\(status 255\\): No via grid holds")))
+          << last;
+      EXPECT_NE(last.find("; more white space (sparearea) in fl.prm is needed.\n"), std::string::npos) << last;
+      const std::regex each("holds all (\\d+) vias of layer (\\d+) \\(at most (\\d+) positions, with " + keywords +
+                            "\\)");
+      for (std::sregex_iterator it(last.begin(), last.end(), each), end; it != end; ++it)
+        named.push_back({std::string(c.kx) + " " + (*it)[4].str() + "\n" + c.ky + " " + (*it)[5].str() + "\n",
+                         {{std::stoi((*it)[2]), {std::stoi((*it)[3]), std::stoi((*it)[1])}}}});
+      ASSERT_FALSE(named.empty()) << last;
+    }
+    const auto before = layers(r.out);
+    for (const auto& grid : named) {
+      SCOPED_TRACE(grid.first);
+      ScratchDir again;
+      const std::string mode = c.kx == std::string("signalvia_sizex") ? "setSizeOrDim 1\n" : "";
+      const fptest::RunResult rerun = run(again, with(c.prm, mode + grid.first));
+      const auto after = layers(rerun.out);
+      EXPECT_EQ(after.size(), before.size()) << rerun.out;
+      for (const auto& l : grid.second) {
+        ASSERT_EQ(after.count(l.first), 1u) << rerun.out;
+        EXPECT_EQ(after.at(l.first), l.second) << "layer " << l.first;
+      }
+      if (c.holds) {
+        EXPECT_EQ(rerun.status, 0) << rerun.out;
+        EXPECT_EQ(rerun.out.find("Warning: via positions"), std::string::npos) << rerun.out;
+        EXPECT_NE(rerun.out.find("[SETUP]"), std::string::npos);
+      } else {
+        EXPECT_EQ(rerun.status, 255) << rerun.out;
+      }
+    }
   }
 }
 
