@@ -244,8 +244,8 @@ CompactRepairModel BuildCompactRepairModel(int F, int S, const std::vector<tagED
   return c;
 }
 
-RepairIlpPaths CompactRepairPaths(int F, int S, const CompactRepairModel& c, const std::vector<double>& value) {
-  RepairIlpPaths paths(static_cast<std::size_t>(F), std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
+RepairPaths CompactRepairPaths(int F, int S, const CompactRepairModel& c, const std::vector<double>& value) {
+  RepairPaths paths(static_cast<std::size_t>(F), std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
   if (value.empty()) return paths;
   const int A = static_cast<int>(c.arcs.size());
   for (int i = 0; i < F; ++i) {
@@ -277,7 +277,7 @@ RepairIlpPaths CompactRepairPaths(int F, int S, const CompactRepairModel& c, con
   return paths;
 }
 
-std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairIlpPaths& paths) {
+std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairPaths& paths) {
   const int E = static_cast<int>(edges.size());
   const long long efs = static_cast<long long>(E) * F * S;
   std::vector<double> value(static_cast<std::size_t>(efs + E + 2), 0.0);
@@ -516,17 +516,15 @@ std::vector<int> DecodeRepairPath(int F, int S, const std::vector<tagEDGEVEK>& e
   return path;
 }
 
-std::vector<std::vector<std::vector<int>>> DecodeRepairPaths(int F, int S, const std::vector<tagEDGEVEK>& edges,
-                                                             const std::vector<double>& value) {
-  std::vector<std::vector<std::vector<int>>> paths(static_cast<std::size_t>(F),
-                                                   std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
+RepairPaths DecodeRepairPaths(int F, int S, const std::vector<tagEDGEVEK>& edges, const std::vector<double>& value) {
+  RepairPaths paths(static_cast<std::size_t>(F), std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
   for (int i = 0; i < F; ++i)
     for (int k = 0; k < S; ++k)
       paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = DecodeRepairPath(F, S, edges, value, i, k);
   return paths;
 }
 
-std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths) {
+std::string RepairIlpFlowText(int F, int S, const RepairPaths& paths) {
   std::string text = "\n\n\n";
   for (int i = 0; i < F; ++i)
     for (int k = 0; k < S; ++k)

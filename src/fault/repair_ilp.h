@@ -68,9 +68,6 @@ struct RepairIlpForm {
 MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges,
                              const RepairIlpForm& form = RepairIlpForm());
 
-// [i][k]: the path of functional TSV i to spare k as split-graph edge ids, ascending.
-typedef std::vector<std::vector<std::vector<int>>> RepairIlpPaths;
-
 // The same problem on the graph of the file: per functional TSV i one binary f(i,a) for every
 // shift edge a (not a self edge, not entering i): S units leave i, exactly one enters every
 // spare, at most one passes every other functional TSV; w(a) >= f(i,a) marks a used edge; z >=
@@ -86,12 +83,13 @@ struct CompactRepairModel {
 };
 CompactRepairModel BuildCompactRepairModel(int F, int S, const std::vector<tagEDGEVEK>& edges);
 
-// The paths of a solution of the compact model (value indexed by column; empty: no paths).
-RepairIlpPaths CompactRepairPaths(int F, int S, const CompactRepairModel& compact, const std::vector<double>& value);
+// The paths of a solution of the compact model (value indexed by column; empty: no paths), [i][k]
+// the edge ids of functional TSV i's path to spare k, ascending.
+RepairPaths CompactRepairPaths(int F, int S, const CompactRepairModel& compact, const std::vector<double>& value);
 
 // The columns of the model above ([c], index 0 unused) for the paths: x of every path's edges,
 // y of every edge on a path, z the largest number of used edges entering one node.
-std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairIlpPaths& paths);
+std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairPaths& paths);
 
 // A proven lower bound of the model's optimum from the graph alone (proof at its definition):
 // 0 without spares, else the least z >= 1 such that the nodes, each taking at most min(z, its
@@ -123,12 +121,11 @@ std::vector<int> DecodeRepairPath(int F, int S, const std::vector<tagEDGEVEK>& e
 
 // [i][k]: the decoded path of every functional TSV i to every spare k; all empty when value is
 // empty (GLPK found no integer solution).
-std::vector<std::vector<std::vector<int>>> DecodeRepairPaths(int F, int S, const std::vector<tagEDGEVEK>& edges,
-                                                             const std::vector<double>& value);
+RepairPaths DecodeRepairPaths(int F, int S, const std::vector<tagEDGEVEK>& edges, const std::vector<double>& value);
 
 // The flow records of paths ([i][k]): "\n\n\n", then "FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n"
 // per edge (i, then k, list order) with spare k's out-node 2F+S+k.
-std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths);
+std::string RepairIlpFlowText(int F, int S, const RepairPaths& paths);
 
 // The progress line of solve_ILP_e2. Fed by the search (Progress()), it prints once the solve
 // has run after_seconds (wall clock), from a thread of its own, so that a search step that

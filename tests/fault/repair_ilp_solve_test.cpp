@@ -122,7 +122,7 @@ TEST(RepairIlpSolve, StartAndStopBoundOfTheModelsSearch) {
   ASSERT_TRUE(run.Load(g));
   ASSERT_EQ(faulttest::ExhaustiveDegree(g), 1);
   // Split edges 0, 1, 2; shift edges 3 (0 -> 1), 4 (0 -> spare), 5 (1 -> spare).
-  const RepairIlpPaths best{{{1, 2, 3, 5}}, {{2, 5}}}, direct{{{2, 4}}, {{2, 5}}};
+  const RepairPaths best{{{1, 2, 3, 5}}, {{2, 5}}}, direct{{{2, 4}}, {{2, 5}}};
   const MipModel model = BuildRepairIlpModel(2, 1, edgeData);
   const std::vector<double> good = RepairIlpSolution(2, 1, edgeData, best);
   const std::vector<double> worse = RepairIlpSolution(2, 1, edgeData, direct);
