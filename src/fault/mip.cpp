@@ -6,13 +6,21 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 namespace {
 
+struct ProblemDeleter {
+  void operator()(glp_prob* lp) const { glp_delete_prob(lp); }
+};
+// A GLPK problem, deleted on every way out of its owner's scope (an exception included).
+using Problem = std::unique_ptr<glp_prob, ProblemDeleter>;
+
 // Creates the GLPK problem of the model: columns with kinds, objective and bounds, then the
 // rows with their bounds, then the matrix.
-glp_prob* LoadModel(const MipModel& m) {
-  glp_prob* lp = glp_create_prob();
+Problem LoadModel(const MipModel& m) {
+  Problem owner(glp_create_prob());
+  glp_prob* lp = owner.get();
   glp_set_obj_dir(lp, GLP_MIN);
   glp_add_cols(lp, m.num_cols());
   glp_add_rows(lp, m.num_rows());
@@ -30,10 +38,23 @@ glp_prob* LoadModel(const MipModel& m) {
     }
   }
   glp_load_matrix(lp, m.num_nz(), m.ia.data(), m.ja.data(), m.ar.data());
-  return lp;
+  return owner;
 }
 
 bool Loadable(const MipModel& m) { return m.num_cols() > 0 && m.num_rows() > 0; }
+
+// GLPK's terminal output off while it lives (msg_lev does not reach every heuristic: the
+// proximity search prints on its own).
+class QuietTerminal {
+ public:
+  QuietTerminal() : before_(glp_term_out(GLP_OFF)) {}
+  ~QuietTerminal() { glp_term_out(before_); }
+  QuietTerminal(const QuietTerminal&) = delete;
+  QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+ private:
+  int before_;
+};
 
 // What the branch-and-cut callback needs and what it learns.
 struct SearchState {
@@ -105,7 +126,8 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   if (!Loadable(model)) return s;
   const auto begin = std::chrono::steady_clock::now();
   const bool has_start = !control.start.empty() && MipSatisfies(model, control.start);
-  glp_prob* lp = LoadModel(model);
+  const Problem problem = LoadModel(model);
+  glp_prob* lp = problem.get();
   glp_iocp parm;
   glp_init_iocp(&parm);
   parm.msg_lev = GLP_MSG_OFF;
@@ -118,9 +140,7 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
     parm.cb_func = Callback;
     parm.cb_info = &state;
   }
-  // msg_lev does not reach every heuristic (the proximity search prints on its own): the
-  // terminal output stays off for the whole search.
-  const int terminal = glp_term_out(GLP_OFF);
+  const QuietTerminal quiet;
   // What is left of the limit, in milliseconds (at least 1: GLPK reads 0 as none); false when
   // nothing is left.
   auto left = [&](int* ms) {
@@ -142,11 +162,7 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   const bool search = left(&parm.tm_lim);
   if (control.tm_lim > 0) parm.ps_tm_lim = std::min(parm.ps_tm_lim, parm.tm_lim);
   if (search) s.intopt_code = glp_intopt(lp, &parm);
-  glp_term_out(terminal);
-  if (state.error) {
-    glp_delete_prob(lp);
-    std::rethrow_exception(state.error);
-  }
+  if (state.error) std::rethrow_exception(state.error);
   s.mip_status = glp_mip_status(lp);
   const double start_objective = has_start ? MipObjective(model, control.start) : 0.0;
   const bool found = s.mip_status == GLP_OPT || s.mip_status == GLP_FEAS;
@@ -169,7 +185,6 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
     s.outcome = kMipNoSolution;
     s.infeasible = s.mip_status == GLP_NOFEAS;
   }
-  glp_delete_prob(lp);
   return s;
 }
 
@@ -204,11 +219,10 @@ double MipObjective(const MipModel& model, const std::vector<double>& value) {
 MipDimensions LoadedMipDimensions(const MipModel& model) {
   MipDimensions d;
   if (!Loadable(model)) return d;
-  glp_prob* lp = LoadModel(model);
-  d.cols = glp_get_num_cols(lp);
-  d.rows = glp_get_num_rows(lp);
-  d.nz = glp_get_num_nz(lp);
-  glp_delete_prob(lp);
+  const Problem lp = LoadModel(model);
+  d.cols = glp_get_num_cols(lp.get());
+  d.rows = glp_get_num_rows(lp.get());
+  d.nz = glp_get_num_nz(lp.get());
   return d;
 }
 

@@ -6,7 +6,8 @@
 // switches GLPK's terminal output off and presolve on, runs the branch-and-cut and reads the
 // status before it trusts a value. A model without columns or rows is never handed to GLPK. No
 // exception unwinds through GLPK's C code: the callback catches it, ends the search, and
-// SolveMip throws it again once glp_intopt has returned and the problem is freed.
+// SolveMip throws it again once glp_intopt has returned. The GLPK problem is freed on every way
+// out of SolveMip, an exception included.
 #ifndef FP_FAULT_MIP_H
 #define FP_FAULT_MIP_H
 

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 #include "fault/records.h"
@@ -546,14 +545,23 @@ struct RepairIlpWatch::State {
     if (thread.joinable() || no_thread) return;
     try {
       thread = std::thread(&State::Watch, this);
-    } catch (const std::system_error&) {
+    } catch (...) {
       no_thread = true;  // the solve goes on without its progress line
+    }
+  }
+
+  // The watch thread's body: nothing it throws may leave the thread (that would end the
+  // process), so a line that cannot be made (no memory for its text) is left out.
+  void Watch() {
+    try {
+      WatchAndPrint();
+    } catch (...) {
     }
   }
 
   // Waits for the deadline or the end of the solve; prints the line, after releasing the lock,
   // when the solve did not end in time.
-  void Watch() {
+  void WatchAndPrint() {
     MipProgress p;
     double seconds = 0.0;
     {

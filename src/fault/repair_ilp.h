@@ -133,7 +133,8 @@ std::string RepairIlpFlowText(int F, int S, const RepairPaths& paths);
 // "ILP: still solving group G (FtsvNum F, StvsNum S, EdgeNum E) after T s: Degree at least B,
 // best so far D" (D "none yet" without a solution), with the last state reported. Nothing when
 // the solve ends (the watch is destroyed) before that, or when the thread cannot be started
-// (the solve goes on without the line).
+// (the solve goes on without the line); no line either when its text cannot be made (no memory):
+// nothing the thread meets ends the process.
 class RepairIlpWatch {
  public:
   RepairIlpWatch(const RepairGraphHeader& header, double after_seconds);

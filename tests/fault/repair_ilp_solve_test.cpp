@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "allocation_failure.h"
 #include "fault/mip.h"
 #include "fault/records.h"
 #include "fault/repair_graph.h"
@@ -412,6 +413,27 @@ TEST(RepairIlpSolve, ProgressLineOnceAfterTheDelay) {
     SolveRepairIlp(3, 2, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  FreeRepairGraphMatrices();
+}
+
+// A progress line whose text cannot be allocated is left out: nothing the watch thread meets
+// leaves it (which would end the process), and the solve keeps its answer.
+TEST(RepairIlpSolve, ProgressLineWithoutMemoryIsLeftOut) {
+  const Graph g = faulttest::BipartiteGraph();  // optimum 3; with no wait a watch prints
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(g));
+  testing::internal::CaptureStdout();
+  MipSolution sol;
+  faulttest::FailAllocationsOffThisThread();
+  {
+    RepairIlpWatch watch(run.header(), 0.0);
+    sol = SolveRepairIlp(g.F, g.S, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
+  }
+  faulttest::StopFailingAllocations();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(sol.outcome, kMipOptimal);
+  EXPECT_EQ(sol.objective, 3.0);
   FreeRepairGraphMatrices();
 }
 
