@@ -462,6 +462,12 @@ MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, i
     if (c.value != start) hold(c.value);
   }
   if (std::optional<MipSolution> done = checkpoint(c, &remaining)) return std::move(*done);
+  // The model is built before the clock is read for its search: its build counts against the
+  // limit (a graph with no paths held builds it only here).
+  if (!built) {
+    model();
+    if (std::optional<MipSolution> done = checkpoint(c, &remaining)) return std::move(*done);
+  }
 
   // The model itself, from the best paths known; it stops when its solution meets the bound.
   MipControl control = RepairIlpControl();

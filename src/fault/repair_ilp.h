@@ -96,8 +96,11 @@ std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK
 // entering shift edges), take the F·S shift edges that the paths at least use.
 int RepairDegreeLowerBound(int F, int S, const std::vector<tagEDGEVEK>& edges);
 
-// Solves the model above within tm_lim milliseconds (wall clock, for the whole solve: every
-// GLPK stage gets what the steps before it left; 0 = no limit). Heuristic paths first: when
+// Solves the model above within tm_lim milliseconds (wall clock, for the whole solve: the
+// models' builds count against it, every GLPK stage gets what the steps before it left and is
+// ended by its search's callback once that is spent (SolveMip); 0 = no limit). The heuristic
+// paths and the model that checks them are made whatever the limit, so that a solve has an
+// answer: a limit shorter than they take is exceeded by them. Heuristic paths first: when
 // their Degree meets RepairDegreeLowerBound, they are the optimum, translated into the model's
 // columns and checked against every row, and GLPK is not called. Otherwise the compact model
 // (three quarters of what is left at most), started from those paths and stopped when its

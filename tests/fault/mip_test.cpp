@@ -1,8 +1,11 @@
-// SolveMip's clean-up: the GLPK problem freed when reading the solution runs out of memory.
+// SolveMip's limit and its clean-up: no search call once the deadline has passed, and the GLPK
+// problem freed when reading the solution runs out of memory.
 #include <malloc.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "allocation_failure.h"
 #include "fault/mip.h"
@@ -13,6 +16,30 @@
 using faulttest::RunDir;
 
 namespace {
+
+// The compact model of a graph whose search, without a start, runs beyond the limit below;
+// its first calls come within a fifth of the limit.
+TEST(Mip, NoSearchCallAfterTheDeadline) {
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(faulttest::AboveTheBoundGraph()));
+  const CompactRepairModel compact = BuildCompactRepairModel(run.header().ftsv_num, run.header().stsv_num, edgeData);
+  // The call that sleeps past the deadline: the first ones of the root (node selection,
+  // preprocessing, row generation, heuristics, cuts, branching), most of them followed by a
+  // GLPK step that reads no clock before the next call.
+  for (int sleeper = 1; sleeper <= 6; ++sleeper) {
+    MipControl control;
+    control.tm_lim = 1000;
+    int calls = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    control.progress = [&](const MipProgress&) {
+      if (++calls == sleeper) std::this_thread::sleep_until(begin + std::chrono::milliseconds(control.tm_lim + 50));
+    };
+    SolveMip(compact.model, control);
+    EXPECT_EQ(calls, sleeper) << "the call that slept past the deadline was not the last";
+  }
+  FreeRepairGraphMatrices();
+}
 
 // An allocation failure while the solution is read from GLPK (the value vector) is thrown on,
 // and the GLPK problem is freed on the way out.

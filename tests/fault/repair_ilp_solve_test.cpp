@@ -211,20 +211,13 @@ TEST(RepairIlpSolve, PathsMeetingTheBoundNeedNoGlpk) {
   }
 }
 
-// A graph whose heuristic paths are one above the lower bound (Degree 4, optimum 3), its search
-// taking well over the limits below.
-Graph AboveTheBoundGraph() {
-  unsigned state = 3;
-  return faulttest::RandomGraph(state, 12, 4, 80);
-}
-
 // A solve cut short by its limit returns the best paths known at that point (the heuristic's,
 // the compact search's or the model's): a solution of the model between the optimum and the
 // heuristic's Degree, flagged as not proven unless the search proved it. The shortest limit ends
 // before any search can prove it. SolveMip itself returns its start when the limit ends the
 // relaxation before the search could take it.
 TEST(RepairIlpSolve, SolveCutShortKeepsTheBestPathsKnown) {
-  const Graph g = AboveTheBoundGraph();
+  const Graph g = faulttest::AboveTheBoundGraph();
   ResetRunState();
   RunDir run;
   ASSERT_TRUE(run.Load(g));
@@ -269,6 +262,27 @@ TEST(RepairIlpSolve, SolveCutShortKeepsTheBestPathsKnown) {
   FreeRepairGraphMatrices();
 }
 
+// A short limit holds on a graph whose searches run far beyond it: the solve ends within a wall
+// bound (generous, for a loaded machine: alone it takes the limit and a few milliseconds; GLPK's
+// proximity search given its own limit, or each stage given the whole limit, take half a
+// minute) with the best paths known, a solution of the model.
+TEST(RepairIlpSolve, ShortLimitHoldsOnAHardGraph) {
+  const Graph g = faulttest::HardGraph();
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(g));
+  const auto begin = std::chrono::steady_clock::now();
+  const MipSolution sol = SolveRepairIlp(g.F, g.S, edgeData, 1500);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_LT(wall, 8.0);
+  ASSERT_FALSE(sol.value.empty());
+  const MipModel model = BuildRepairIlpModel(g.F, g.S, edgeData);
+  EXPECT_TRUE(MipSatisfies(model, sol.value));
+  EXPECT_EQ(MipObjective(model, sol.value), sol.objective);
+  EXPECT_GE(sol.objective, RepairDegreeLowerBound(g.F, g.S, edgeData));
+  FreeRepairGraphMatrices();
+}
+
 // A limit already spent when the first search would start (the first progress report outlasts
 // it): no GLPK stage runs, whatever is held is the answer, flagged as not proven, and a graph
 // with nothing held gets no solution, as when a search ends without one.
@@ -280,7 +294,7 @@ TEST(RepairIlpSolve, LimitSpentBeforeTheFirstSearch) {
     double degree;  // of the held start
   };
   const Case cases[] = {
-      {"heuristic paths one above the optimum are held", AboveTheBoundGraph(), kMipFeasible, 4.0},
+      {"heuristic paths one above the optimum are held", faulttest::AboveTheBoundGraph(), kMipFeasible, 4.0},
       {"no paths for FTSV 1: nothing held", Graph{2, 1, {{0, 2}}}, kMipNoSolution, 0.0},
   };
   for (const Case& c : cases) {
@@ -314,7 +328,7 @@ TEST(RepairIlpSolve, LimitSpentBeforeTheFirstSearch) {
 // returned and freed what it held, with no further call; GLPK stays usable (the same solve again
 // reaches the optimum).
 TEST(RepairIlpSolve, ProgressThatThrowsEndsTheSearch) {
-  const Graph g = AboveTheBoundGraph();
+  const Graph g = faulttest::AboveTheBoundGraph();
   ResetRunState();
   RunDir run;
   ASSERT_TRUE(run.Load(g));
