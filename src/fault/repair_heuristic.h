@@ -134,7 +134,13 @@ std::string RepairHeuristicFlowText(int F, int S, const RepairPaths& paths);
 // per edge of the best paths (i, k ascending, list order) to "data/Heu_Flow.txt". Returns the
 // Degree, or -1 when the graph cannot be read (nothing written, HeuristicUseStsv unchanged).
 // A solve still running after kRepairHeuristicReportAfterSeconds prints one progress line
-// (RepairHeuristicReporter).
+// (RepairHeuristicReporter). An exception of the layers below ends the run with status 1 after
+// one line. The matrices of the graph are released once it is read (the routing needs edgeData).
 int solve_heuristic_e2();
+
+// solve_heuristic_e2 on a graph already read and split (ReadRepairGraph): its header and the
+// split graph's edges (edgeData), whose used marks the routing sets. The same records, messages,
+// result and return value, without reading the file.
+int solve_heuristic_e2(const RepairGraphHeader& header, std::vector<tagEDGEVEK>& edges);
 
 #endif

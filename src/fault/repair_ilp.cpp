@@ -613,11 +613,9 @@ std::function<void(const MipProgress&)> RepairIlpWatch::Progress() {
   return [state](const MipProgress& p) { state->Update(p); };
 }
 
-int solve_ILP_e2() {
+int solve_ILP_e2(const RepairGraphHeader& h, const std::vector<tagEDGEVEK>& edges) {
   DropRepairDataRecord();
-  RepairGraphHeader h;
-  if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
-  const int F = h.ftsv_num, S = h.stsv_num, E = EdgeNum;
+  const int F = h.ftsv_num, S = h.stsv_num, E = static_cast<int>(edges.size());
   MipSolution sol;
   if (S == 0) {
     // Nothing to repair: no path is asked for and no edge is used, so the optimum is z = 0,
@@ -630,15 +628,13 @@ int solve_ILP_e2() {
       printf("ILP: the repair graph needs %lld coefficients, %lld rows and %lld columns, more than %lld, %lld or "
              "%lld; not solved\n",
              count, rows, columns, kMaxRepairIlpCoefficients, kMaxRepairIlpRows, kMaxRepairIlpColumns);
-      FreeRepairGraphMatrices();
       return -1;
     }
     try {
       RepairIlpWatch watch(h, kRepairIlpReportAfterSeconds);
-      sol = SolveRepairIlp(F, S, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
+      sol = SolveRepairIlp(F, S, edges, kRepairIlpTimeLimitMs, watch.Progress());
     } catch (const std::bad_alloc&) {
       printf("ILP: failed to allocate the model of the repair graph; not solved\n");
-      FreeRepairGraphMatrices();
       return -1;
     }
   }
@@ -654,10 +650,17 @@ int solve_ILP_e2() {
            MipStatusName(sol.mip_status), sol.intopt_code);
   }
   const std::string record = FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
-                                          h.layer, h.group_id, F, S, OriEdgeNum, degree);
+                                          h.layer, h.group_id, F, S, h.edge_num, degree);
   HoldRepairDataRecord(kIlpDataFile, record);
-  AppendRecord(kIlpFlowFile, RepairIlpFlowText(F, S, DecodeRepairPaths(F, S, edgeData, sol.value)));
-
-  FreeRepairGraphMatrices();
+  AppendRecord(kIlpFlowFile, RepairIlpFlowText(F, S, DecodeRepairPaths(F, S, edges, sol.value)));
   return degree;
+}
+
+int solve_ILP_e2() {
+  DropRepairDataRecord();
+  RepairGraphHeader h;
+  if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
+  // The solve needs the split graph's edges only.
+  FreeRepairGraphMatrices();
+  return solve_ILP_e2(h, edgeData);
 }

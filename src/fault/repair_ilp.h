@@ -162,7 +162,13 @@ class RepairIlpWatch {
 // none, or none was found within the limit; the record then says "Degree:-1, " and the flow file
 // gets its three line ends only). A graph without spares needs no repair and builds no model:
 // Degree 0, three line ends. A search still running after kRepairIlpReportAfterSeconds prints
-// one progress line (RepairIlpWatch).
+// one progress line (RepairIlpWatch). The matrices of the graph are released once it is read
+// (the solve needs edgeData).
 int solve_ILP_e2();
+
+// solve_ILP_e2 on a graph already read and split (ReadRepairGraph): its header and the split
+// graph's edges (edgeData). The same records, messages and return value, without reading the
+// file (so no -1 for an unreadable graph).
+int solve_ILP_e2(const RepairGraphHeader& header, const std::vector<tagEDGEVEK>& edges);
 
 #endif
