@@ -6,13 +6,24 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <vector>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+struct ProblemDeleter {
+  void operator()(glp_prob* lp) const { glp_delete_prob(lp); }
+};
+// A GLPK problem, deleted on every way out of its owner's scope (an exception included).
+using Problem = std::unique_ptr<glp_prob, ProblemDeleter>;
+
 // Creates the GLPK problem of the model: columns with kinds, objective and bounds, then the
 // rows with their bounds, then the matrix.
-glp_prob* LoadModel(const MipModel& m) {
-  glp_prob* lp = glp_create_prob();
+Problem LoadModel(const MipModel& m) {
+  Problem owner(glp_create_prob());
+  glp_prob* lp = owner.get();
   glp_set_obj_dir(lp, GLP_MIN);
   glp_add_cols(lp, m.num_cols());
   glp_add_rows(lp, m.num_rows());
@@ -30,10 +41,41 @@ glp_prob* LoadModel(const MipModel& m) {
     }
   }
   glp_load_matrix(lp, m.num_nz(), m.ia.data(), m.ja.data(), m.ar.data());
-  return lp;
+  return owner;
 }
 
 bool Loadable(const MipModel& m) { return m.num_cols() > 0 && m.num_rows() > 0; }
+
+// GLPK's terminal output off while it lives (msg_lev does not reach every heuristic: the
+// proximity search prints on its own).
+class QuietTerminal {
+ public:
+  QuietTerminal() : before_(glp_term_out(GLP_OFF)) {}
+  ~QuietTerminal() { glp_term_out(before_); }
+  QuietTerminal(const QuietTerminal&) = delete;
+  QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+ private:
+  int before_;
+};
+
+// With a limit the proximity search gets a quarter of what is left when the search starts, and
+// runs only when that quarter is at least kProximityMinMs: it solves problems of the model's
+// size of its own and reads no callback, so it overruns a short limit by seconds (measured:
+// given 1 s it took 2.4-3.9 s and given 0.25 s it found nothing), and the rest of the limit
+// covers that overrun.
+constexpr int kProximityShare = 4;
+constexpr int kProximityMinMs = 5000;
+
+// GLPK's simplex method begins with steps that its time limit does not count (the LP
+// presolver, scaling, the first basis and its factorisation), and so does the search without a
+// start (the MIP presolver, then the relaxation): measured at 4-6 times what loading the model
+// took. A relaxation or search is started only with more than kStartLoads times that left, and
+// GLPK's own limit is what is left less that.
+constexpr long long kStartLoads = 8;
+
+// Fractional columns whose table row is timed to foresee GLPK's branching step.
+constexpr int kBranchSamples = 3;
 
 // What the branch-and-cut callback needs and what it learns.
 struct SearchState {
@@ -41,10 +83,46 @@ struct SearchState {
   bool start_given = false;  // the start has been handed over, or none is to be (no start, unused)
   bool stopped_at_bound = false;
   double bound = 0.0;  // the last lower bound seen
+  // The stage's deadline (limited) and whether the callback ended the search for it.
+  bool limited = false;
+  Clock::time_point deadline;
+  bool out_of_time = false;
+  // GLPK's branching step after the last IBRANCH call: when it began (branching) and what it
+  // was foreseen to take; the largest ratio of what a step took to what it was foreseen to
+  // take, at least 2 (measured: 1.3-1.6).
+  bool branching = false;
+  Clock::time_point branch_began;
+  double branch_foreseen = 0.0;
+  double branch_ratio = 2.0;
   // What the progress call threw: held here, never unwound through GLPK's C frames, and
   // thrown again once glp_intopt has returned.
   std::exception_ptr error;
 };
+
+// Seconds that GLPK's own choice of a branching column will take. The Driebeck-Tomlin rule
+// (glp_iocp's default) computes a row of the simplex table and two ratio tests for every
+// fractional column, after the IBRANCH call and with no clock check: seconds on a large model.
+// Foreseen as the fractional columns times the measured time of the first few of their rows
+// (0 when the basis is not at hand).
+double ForeseeBranchSeconds(glp_tree* tree) {
+  glp_prob* p = glp_ios_get_prob(tree);
+  if (!glp_bf_exists(p)) return 0.0;
+  const int m = glp_get_num_rows(p), n = glp_get_num_cols(p);
+  std::vector<int> ind(static_cast<std::size_t>(n) + 1);
+  std::vector<double> val(static_cast<std::size_t>(n) + 1);
+  int fractional = 0, timed = 0;
+  double seconds = 0.0;
+  for (int j = 1; j <= n; ++j) {
+    if (!glp_ios_can_branch(tree, j)) continue;
+    ++fractional;
+    if (timed == kBranchSamples || glp_get_col_stat(p, j) != GLP_BS) continue;
+    const Clock::time_point t = Clock::now();
+    glp_eval_tab_row(p, m + j, ind.data(), val.data());
+    seconds += std::chrono::duration<double>(Clock::now() - t).count();
+    ++timed;
+  }
+  return timed == 0 ? 0.0 : seconds / timed * fractional;
+}
 
 void Search(glp_tree* tree, SearchState& st) {
   const MipControl& c = *st.control;
@@ -69,14 +147,46 @@ void Search(glp_tree* tree, SearchState& st) {
   }
 }
 
+// Ends the search for the deadline: at once when it has passed, and at an IBRANCH call when
+// GLPK's branching step would not end before it.
+void KeepDeadline(glp_tree* tree, SearchState& st) {
+  if (!st.limited || st.stopped_at_bound) return;
+  const Clock::time_point now = Clock::now();
+  bool end = now >= st.deadline;
+  if (!end && glp_ios_reason(tree) == GLP_IBRANCH) {
+    st.branch_foreseen = ForeseeBranchSeconds(tree);
+    const double need = st.branch_foreseen * st.branch_ratio;
+    end = std::chrono::duration<double>(st.deadline - Clock::now()).count() <= need;
+    st.branching = !end;
+    st.branch_began = Clock::now();
+  }
+  if (end) {
+    st.out_of_time = true;
+    glp_ios_terminate(tree);
+  }
+}
+
 void Callback(glp_tree* tree, void* info) {
   SearchState& st = *static_cast<SearchState*>(info);
-  if (st.error) {
+  if (st.branching) {
+    // The branching step since the IBRANCH call: how far it went beyond what was foreseen.
+    st.branching = false;
+    const double took = std::chrono::duration<double>(Clock::now() - st.branch_began).count();
+    if (st.branch_foreseen > 0.0) st.branch_ratio = std::max(st.branch_ratio, took / st.branch_foreseen);
+  }
+  if (st.error || st.out_of_time) {
+    glp_ios_terminate(tree);
+    return;
+  }
+  if (st.limited && Clock::now() >= st.deadline) {
+    // The deadline passed between two calls: no further progress call.
+    st.out_of_time = true;
     glp_ios_terminate(tree);
     return;
   }
   try {
     Search(tree, st);
+    KeepDeadline(tree, st);
   } catch (...) {
     st.error = std::current_exception();
     glp_ios_terminate(tree);
@@ -94,8 +204,8 @@ bool SolveRelaxation(glp_prob* lp, int tm_lim) {
   return glp_simplex(lp, &sm) == 0 && glp_get_status(lp) == GLP_OPT;
 }
 
-long long MillisecondsSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+long long MillisecondsSince(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
 }  // namespace
@@ -103,29 +213,33 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point t) {
 MipSolution SolveMip(const MipModel& model, const MipControl& control) {
   MipSolution s;
   if (!Loadable(model)) return s;
-  const auto begin = std::chrono::steady_clock::now();
+  // The clock starts before the model is loaded: loading counts against the limit.
+  const Clock::time_point begin = Clock::now();
   const bool has_start = !control.start.empty() && MipSatisfies(model, control.start);
-  glp_prob* lp = LoadModel(model);
+  const Problem problem = LoadModel(model);
+  glp_prob* lp = problem.get();
+  const long long start_ms = kStartLoads * MillisecondsSince(begin);
   glp_iocp parm;
   glp_init_iocp(&parm);
   parm.msg_lev = GLP_MSG_OFF;
   parm.presolve = GLP_ON;
   if (control.fp_heur) parm.fp_heur = GLP_ON;
-  if (control.ps_heur) parm.ps_heur = GLP_ON;
   SearchState state;
   state.control = &control;
-  if (has_start || control.has_stop_bound || control.progress) {
+  if (control.tm_lim > 0) {
+    state.limited = true;
+    state.deadline = begin + std::chrono::milliseconds(control.tm_lim);
+  }
+  if (has_start || control.has_stop_bound || control.progress || state.limited) {
     parm.cb_func = Callback;
     parm.cb_info = &state;
   }
-  // msg_lev does not reach every heuristic (the proximity search prints on its own): the
-  // terminal output stays off for the whole search.
-  const int terminal = glp_term_out(GLP_OFF);
-  // What is left of the limit, in milliseconds (at least 1: GLPK reads 0 as none); false when
-  // nothing is left.
+  const QuietTerminal quiet;
+  // GLPK's limit for its next call: what is left less the steps it does not count, in
+  // milliseconds (at least 1: GLPK reads 0 as none); false when too little is left for the call.
   auto left = [&](int* ms) {
     if (control.tm_lim <= 0) return true;
-    const long long l = control.tm_lim - MillisecondsSince(begin);
+    const long long l = control.tm_lim - MillisecondsSince(begin) - start_ms;
     *ms = static_cast<int>(std::max(l, 1LL));
     return l > 0;
   };
@@ -137,16 +251,19 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
     parm.presolve = GLP_OFF;
   else
     state.start_given = true;
-  // The branch-and-cut, and the proximity search inside it (60 s of its own by default), get
-  // what the relaxation left of the limit; none left: the start is the answer.
+  // The branch-and-cut gets what the relaxation left of the limit, and the proximity search
+  // (60 s of its own by default) a share of that or nothing; too little left: the start is the
+  // answer.
   const bool search = left(&parm.tm_lim);
-  if (control.tm_lim > 0) parm.ps_tm_lim = std::min(parm.ps_tm_lim, parm.tm_lim);
-  if (search) s.intopt_code = glp_intopt(lp, &parm);
-  glp_term_out(terminal);
-  if (state.error) {
-    glp_delete_prob(lp);
-    std::rethrow_exception(state.error);
+  if (control.ps_heur &&
+      (control.tm_lim <= 0 || parm.tm_lim / kProximityShare >= kProximityMinMs)) {
+    parm.ps_heur = GLP_ON;
+    if (control.tm_lim > 0) parm.ps_tm_lim = std::min(parm.ps_tm_lim, parm.tm_lim / kProximityShare);
   }
+  if (search) s.intopt_code = glp_intopt(lp, &parm);
+  if (state.error) std::rethrow_exception(state.error);
+  // Ended by the callback at the deadline: a time limit as GLPK's own.
+  if (state.out_of_time && s.intopt_code == GLP_ESTOP) s.intopt_code = GLP_ETMLIM;
   s.mip_status = glp_mip_status(lp);
   const double start_objective = has_start ? MipObjective(model, control.start) : 0.0;
   const bool found = s.mip_status == GLP_OPT || s.mip_status == GLP_FEAS;
@@ -169,7 +286,6 @@ MipSolution SolveMip(const MipModel& model, const MipControl& control) {
     s.outcome = kMipNoSolution;
     s.infeasible = s.mip_status == GLP_NOFEAS;
   }
-  glp_delete_prob(lp);
   return s;
 }
 
@@ -204,11 +320,10 @@ double MipObjective(const MipModel& model, const std::vector<double>& value) {
 MipDimensions LoadedMipDimensions(const MipModel& model) {
   MipDimensions d;
   if (!Loadable(model)) return d;
-  glp_prob* lp = LoadModel(model);
-  d.cols = glp_get_num_cols(lp);
-  d.rows = glp_get_num_rows(lp);
-  d.nz = glp_get_num_nz(lp);
-  glp_delete_prob(lp);
+  const Problem lp = LoadModel(model);
+  d.cols = glp_get_num_cols(lp.get());
+  d.rows = glp_get_num_rows(lp.get());
+  d.nz = glp_get_num_nz(lp.get());
   return d;
 }
 

@@ -6,7 +6,8 @@
 // switches GLPK's terminal output off and presolve on, runs the branch-and-cut and reads the
 // status before it trusts a value. A model without columns or rows is never handed to GLPK. No
 // exception unwinds through GLPK's C code: the callback catches it, ends the search, and
-// SolveMip throws it again once glp_intopt has returned and the problem is freed.
+// SolveMip throws it again once glp_intopt has returned. The GLPK problem is freed on every way
+// out of SolveMip, an exception included.
 #ifndef FP_FAULT_MIP_H
 #define FP_FAULT_MIP_H
 
@@ -59,10 +60,18 @@ struct MipProgress {
 // Branch-and-cut settings beyond the fixed ones (messages off, presolve on).
 struct MipControl {
   bool fp_heur = false;  // feasibility pump
-  bool ps_heur = false;  // proximity search
-  // Time limit in milliseconds (wall clock) for the whole solve: the relaxation solved before a
-  // start is handed over, the branch-and-cut and the proximity search within it each get what
-  // the stages before them left; 0 = none.
+  // Proximity search (60 s of its own without a limit). With a limit it runs only when a
+  // quarter of what is left for the branch-and-cut is at least 5 s, and gets that quarter at
+  // most: it reads no callback and overruns a short limit by seconds.
+  bool ps_heur = false;
+  // Time limit in milliseconds (wall clock) for the whole solve, loading the model included: the
+  // relaxation solved before a start is handed over and the branch-and-cut each get what the
+  // steps before them left; 0 = none. GLPK reads its clock between steps only, so: neither is
+  // started with less than eight times the model's loading time left (the simplex method's
+  // first steps read no clock), and the search's callback ends the search as soon as the
+  // deadline has passed (a call after it reaches no progress call) and before GLPK's branching
+  // step when that step, foreseen from the time of a few rows of the simplex table, would end
+  // past it.
   int tm_lim = 0;
   // A solution ([c], index 0 unused) that the search starts from as its incumbent (empty: none;
   // one that breaks a row is not used). GLPK takes a solution only for the problem it
@@ -89,7 +98,9 @@ enum MipOutcome {
 
 struct MipSolution {
   MipOutcome outcome = kMipNotSolved;
-  int intopt_code = 0;        // glp_intopt's return code (0 when no time was left for it)
+  // glp_intopt's return code (0 when no time was left for it; GLP_ETMLIM also when the
+  // callback ended the search for the limit)
+  int intopt_code = 0;
   int mip_status = 0;         // glp_mip_status afterwards (0 when GLPK was not called)
   bool infeasible = false;    // GLPK proved that the model has no integer solution
   bool stopped_at_bound = false;  // optimal because the incumbent met the control's stop bound

@@ -23,6 +23,11 @@
 
 #include "fault/tables.h"
 
+// [i][k]: the repair path from functional TSV i to spare k as split-graph edge ids; empty when
+// there is none. What both repair solvers produce: the heuristic lists a path from the spare
+// back to i (fault/repair_heuristic.h), the exact solver in ascending ids (fault/repair_ilp.h).
+typedef std::vector<std::vector<std::vector<int>>> RepairPaths;
+
 // Largest split-graph matrix ((2F+S) rows of F+S) that a graph file may ask for.
 constexpr long long kMaxRepairGraphCells = 25000000;
 // Largest group number that a graph file may carry (it indexes the per-group result tables).

@@ -216,26 +216,45 @@ std::string RepairHeuristicFlowText(int F, int S, const RepairPaths& paths) {
   return text;
 }
 
-int solve_heuristic_e2() {
+namespace {
+
+// What a failure of the heuristic solver does: one line, and the run ends with status 1.
+[[noreturn]] void HeuristicFailed(const std::exception& ex) {
+  printf("Error in the heuristic repair solver: %s\n", ex.what());
+  exit(1);
+}
+
+}  // namespace
+
+int solve_heuristic_e2(const RepairGraphHeader& h, std::vector<tagEDGEVEK>& edges) {
   DropRepairDataRecord();
   try {
-    RepairGraphHeader h;
-    if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
     const int F = h.ftsv_num, S = h.stsv_num;
     RepairHeuristicReporter report(h, kRepairHeuristicReportAfterSeconds);
-    RepairRouter router(F, S, edgeData, RepairRouteRule{S, 10});
+    RepairRouter router(F, S, edges, RepairRouteRule{S, 10});
     std::vector<int> order(static_cast<std::size_t>(F));
     for (int i = 0; i < F; ++i) order[static_cast<std::size_t>(i)] = i;
     const RepairHeuristicResult r = RunRepairHeuristic(router, order, std::ref(report));
 
     StoreGroupResult(HeuristicUseStsv, h.group_id, RepairUsedSpares(r.paths, S));
     HoldRepairDataRecord(kHeuDataFile, FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
-                                                    h.layer, h.group_id, F, S, OriEdgeNum, r.degree));
+                                                    h.layer, h.group_id, F, S, h.edge_num, r.degree));
     AppendRecord(kHeuFlowFile, RepairHeuristicFlowText(F, S, r.paths));
-    FreeRepairGraphMatrices();
     return r.degree;
   } catch (const std::exception& ex) {
-    printf("Error in the heuristic repair solver: %s\n", ex.what());
-    exit(1);
+    HeuristicFailed(ex);
   }
+}
+
+int solve_heuristic_e2() {
+  DropRepairDataRecord();
+  RepairGraphHeader h;
+  try {
+    if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
+  } catch (const std::exception& ex) {
+    HeuristicFailed(ex);
+  }
+  // The routing needs the split graph's edges only.
+  FreeRepairGraphMatrices();
+  return solve_heuristic_e2(h, edgeData);
 }

@@ -18,11 +18,6 @@
 #include "fault/tables.h"
 #include "platform/graph/flow_network.h"
 
-// [i][k]: the path from FTSV i to spare k as split-graph edge ids, from the spare back to the
-// FTSV: spare k's split edge, the shift edge into spare k, ..., FTSV i's own split edge; empty
-// when FTSV i does not reach spare k.
-typedef std::vector<std::vector<std::vector<int>>> RepairPaths;
-
 struct RepairRouteRule {
   int split_capacity;    // capacity of the routed FTSV's split edge (spares it may reach)
   long long cost_base;   // a new shift edge into an in-node of in-degree d costs cost_base^d
@@ -57,6 +52,9 @@ class RepairRouter {
   // The largest in-degree over the in-nodes 0..F+S-1.
   int MaxDegree() const;
 
+  // [i][k] (RepairPaths, fault/repair_graph.h): from the spare back to the FTSV, spare k's split
+  // edge, the shift edge into spare k, ..., FTSV i's own split edge; empty when FTSV i does not
+  // reach spare k.
   const RepairPaths& paths() const { return paths_; }
   int ftsv_num() const { return F_; }
   int stsv_num() const { return S_; }
@@ -136,7 +134,13 @@ std::string RepairHeuristicFlowText(int F, int S, const RepairPaths& paths);
 // per edge of the best paths (i, k ascending, list order) to "data/Heu_Flow.txt". Returns the
 // Degree, or -1 when the graph cannot be read (nothing written, HeuristicUseStsv unchanged).
 // A solve still running after kRepairHeuristicReportAfterSeconds prints one progress line
-// (RepairHeuristicReporter).
+// (RepairHeuristicReporter). An exception of the layers below ends the run with status 1 after
+// one line. The matrices of the graph are released once it is read (the routing needs edgeData).
 int solve_heuristic_e2();
+
+// solve_heuristic_e2 on a graph already read and split (ReadRepairGraph): its header and the
+// split graph's edges (edgeData), whose used marks the routing sets. The same records, messages,
+// result and return value, without reading the file.
+int solve_heuristic_e2(const RepairGraphHeader& header, std::vector<tagEDGEVEK>& edges);
 
 #endif

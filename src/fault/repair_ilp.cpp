@@ -8,7 +8,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 #include "fault/records.h"
@@ -244,8 +243,8 @@ CompactRepairModel BuildCompactRepairModel(int F, int S, const std::vector<tagED
   return c;
 }
 
-RepairIlpPaths CompactRepairPaths(int F, int S, const CompactRepairModel& c, const std::vector<double>& value) {
-  RepairIlpPaths paths(static_cast<std::size_t>(F), std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
+RepairPaths CompactRepairPaths(int F, int S, const CompactRepairModel& c, const std::vector<double>& value) {
+  RepairPaths paths(static_cast<std::size_t>(F), std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
   if (value.empty()) return paths;
   const int A = static_cast<int>(c.arcs.size());
   for (int i = 0; i < F; ++i) {
@@ -277,7 +276,7 @@ RepairIlpPaths CompactRepairPaths(int F, int S, const CompactRepairModel& c, con
   return paths;
 }
 
-std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairIlpPaths& paths) {
+std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairPaths& paths) {
   const int E = static_cast<int>(edges.size());
   const long long efs = static_cast<long long>(E) * F * S;
   std::vector<double> value(static_cast<std::size_t>(efs + E + 2), 0.0);
@@ -463,6 +462,12 @@ MipSolution SolveRepairIlp(int F, int S, const std::vector<tagEDGEVEK>& edges, i
     if (c.value != start) hold(c.value);
   }
   if (std::optional<MipSolution> done = checkpoint(c, &remaining)) return std::move(*done);
+  // The model is built before the clock is read for its search: its build counts against the
+  // limit (a graph with no paths held builds it only here).
+  if (!built) {
+    model();
+    if (std::optional<MipSolution> done = checkpoint(c, &remaining)) return std::move(*done);
+  }
 
   // The model itself, from the best paths known; it stops when its solution meets the bound.
   MipControl control = RepairIlpControl();
@@ -516,17 +521,15 @@ std::vector<int> DecodeRepairPath(int F, int S, const std::vector<tagEDGEVEK>& e
   return path;
 }
 
-std::vector<std::vector<std::vector<int>>> DecodeRepairPaths(int F, int S, const std::vector<tagEDGEVEK>& edges,
-                                                             const std::vector<double>& value) {
-  std::vector<std::vector<std::vector<int>>> paths(static_cast<std::size_t>(F),
-                                                   std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
+RepairPaths DecodeRepairPaths(int F, int S, const std::vector<tagEDGEVEK>& edges, const std::vector<double>& value) {
+  RepairPaths paths(static_cast<std::size_t>(F), std::vector<std::vector<int>>(static_cast<std::size_t>(S)));
   for (int i = 0; i < F; ++i)
     for (int k = 0; k < S; ++k)
       paths[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = DecodeRepairPath(F, S, edges, value, i, k);
   return paths;
 }
 
-std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths) {
+std::string RepairIlpFlowText(int F, int S, const RepairPaths& paths) {
   std::string text = "\n\n\n";
   for (int i = 0; i < F; ++i)
     for (int k = 0; k < S; ++k)
@@ -548,14 +551,23 @@ struct RepairIlpWatch::State {
     if (thread.joinable() || no_thread) return;
     try {
       thread = std::thread(&State::Watch, this);
-    } catch (const std::system_error&) {
+    } catch (...) {
       no_thread = true;  // the solve goes on without its progress line
+    }
+  }
+
+  // The watch thread's body: nothing it throws may leave the thread (that would end the
+  // process), so a line that cannot be made (no memory for its text) is left out.
+  void Watch() {
+    try {
+      WatchAndPrint();
+    } catch (...) {
     }
   }
 
   // Waits for the deadline or the end of the solve; prints the line, after releasing the lock,
   // when the solve did not end in time.
-  void Watch() {
+  void WatchAndPrint() {
     MipProgress p;
     double seconds = 0.0;
     {
@@ -601,11 +613,9 @@ std::function<void(const MipProgress&)> RepairIlpWatch::Progress() {
   return [state](const MipProgress& p) { state->Update(p); };
 }
 
-int solve_ILP_e2() {
+int solve_ILP_e2(const RepairGraphHeader& h, const std::vector<tagEDGEVEK>& edges) {
   DropRepairDataRecord();
-  RepairGraphHeader h;
-  if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
-  const int F = h.ftsv_num, S = h.stsv_num, E = EdgeNum;
+  const int F = h.ftsv_num, S = h.stsv_num, E = static_cast<int>(edges.size());
   MipSolution sol;
   if (S == 0) {
     // Nothing to repair: no path is asked for and no edge is used, so the optimum is z = 0,
@@ -618,15 +628,13 @@ int solve_ILP_e2() {
       printf("ILP: the repair graph needs %lld coefficients, %lld rows and %lld columns, more than %lld, %lld or "
              "%lld; not solved\n",
              count, rows, columns, kMaxRepairIlpCoefficients, kMaxRepairIlpRows, kMaxRepairIlpColumns);
-      FreeRepairGraphMatrices();
       return -1;
     }
     try {
       RepairIlpWatch watch(h, kRepairIlpReportAfterSeconds);
-      sol = SolveRepairIlp(F, S, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
+      sol = SolveRepairIlp(F, S, edges, kRepairIlpTimeLimitMs, watch.Progress());
     } catch (const std::bad_alloc&) {
       printf("ILP: failed to allocate the model of the repair graph; not solved\n");
-      FreeRepairGraphMatrices();
       return -1;
     }
   }
@@ -642,10 +650,17 @@ int solve_ILP_e2() {
            MipStatusName(sol.mip_status), sol.intopt_code);
   }
   const std::string record = FormatRecord("Layer:%d, GroupId:%d, FtsvNum:%d, StvsNum:%d, EdgeNum:%d, Degree:%d, ",
-                                          h.layer, h.group_id, F, S, OriEdgeNum, degree);
+                                          h.layer, h.group_id, F, S, h.edge_num, degree);
   HoldRepairDataRecord(kIlpDataFile, record);
-  AppendRecord(kIlpFlowFile, RepairIlpFlowText(F, S, DecodeRepairPaths(F, S, edgeData, sol.value)));
-
-  FreeRepairGraphMatrices();
+  AppendRecord(kIlpFlowFile, RepairIlpFlowText(F, S, DecodeRepairPaths(F, S, edges, sol.value)));
   return degree;
+}
+
+int solve_ILP_e2() {
+  DropRepairDataRecord();
+  RepairGraphHeader h;
+  if (ReadRepairGraph(kRepairGraphPlain, &h) != 0) return -1;
+  // The solve needs the split graph's edges only.
+  FreeRepairGraphMatrices();
+  return solve_ILP_e2(h, edgeData);
 }

@@ -68,9 +68,6 @@ struct RepairIlpForm {
 MipModel BuildRepairIlpModel(int F, int S, const std::vector<tagEDGEVEK>& edges,
                              const RepairIlpForm& form = RepairIlpForm());
 
-// [i][k]: the path of functional TSV i to spare k as split-graph edge ids, ascending.
-typedef std::vector<std::vector<std::vector<int>>> RepairIlpPaths;
-
 // The same problem on the graph of the file: per functional TSV i one binary f(i,a) for every
 // shift edge a (not a self edge, not entering i): S units leave i, exactly one enters every
 // spare, at most one passes every other functional TSV; w(a) >= f(i,a) marks a used edge; z >=
@@ -86,20 +83,24 @@ struct CompactRepairModel {
 };
 CompactRepairModel BuildCompactRepairModel(int F, int S, const std::vector<tagEDGEVEK>& edges);
 
-// The paths of a solution of the compact model (value indexed by column; empty: no paths).
-RepairIlpPaths CompactRepairPaths(int F, int S, const CompactRepairModel& compact, const std::vector<double>& value);
+// The paths of a solution of the compact model (value indexed by column; empty: no paths), [i][k]
+// the edge ids of functional TSV i's path to spare k, ascending.
+RepairPaths CompactRepairPaths(int F, int S, const CompactRepairModel& compact, const std::vector<double>& value);
 
 // The columns of the model above ([c], index 0 unused) for the paths: x of every path's edges,
 // y of every edge on a path, z the largest number of used edges entering one node.
-std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairIlpPaths& paths);
+std::vector<double> RepairIlpSolution(int F, int S, const std::vector<tagEDGEVEK>& edges, const RepairPaths& paths);
 
 // A proven lower bound of the model's optimum from the graph alone (proof at its definition):
 // 0 without spares, else the least z >= 1 such that the nodes, each taking at most min(z, its
 // entering shift edges), take the F·S shift edges that the paths at least use.
 int RepairDegreeLowerBound(int F, int S, const std::vector<tagEDGEVEK>& edges);
 
-// Solves the model above within tm_lim milliseconds (wall clock, for the whole solve: every
-// GLPK stage gets what the steps before it left; 0 = no limit). Heuristic paths first: when
+// Solves the model above within tm_lim milliseconds (wall clock, for the whole solve: the
+// models' builds count against it, every GLPK stage gets what the steps before it left and is
+// ended by its search's callback once that is spent (SolveMip); 0 = no limit). The heuristic
+// paths and the model that checks them are made whatever the limit, so that a solve has an
+// answer: a limit shorter than they take is exceeded by them. Heuristic paths first: when
 // their Degree meets RepairDegreeLowerBound, they are the optimum, translated into the model's
 // columns and checked against every row, and GLPK is not called. Otherwise the compact model
 // (three quarters of what is left at most), started from those paths and stopped when its
@@ -123,12 +124,11 @@ std::vector<int> DecodeRepairPath(int F, int S, const std::vector<tagEDGEVEK>& e
 
 // [i][k]: the decoded path of every functional TSV i to every spare k; all empty when value is
 // empty (GLPK found no integer solution).
-std::vector<std::vector<std::vector<int>>> DecodeRepairPaths(int F, int S, const std::vector<tagEDGEVEK>& edges,
-                                                             const std::vector<double>& value);
+RepairPaths DecodeRepairPaths(int F, int S, const std::vector<tagEDGEVEK>& edges, const std::vector<double>& value);
 
 // The flow records of paths ([i][k]): "\n\n\n", then "FtsvId:%d, SplitStsvId:%d, EdgeId:%d\n"
 // per edge (i, then k, list order) with spare k's out-node 2F+S+k.
-std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::vector<int>>>& paths);
+std::string RepairIlpFlowText(int F, int S, const RepairPaths& paths);
 
 // The progress line of solve_ILP_e2. Fed by the search (Progress()), it prints once the solve
 // has run after_seconds (wall clock), from a thread of its own, so that a search step that
@@ -136,7 +136,8 @@ std::string RepairIlpFlowText(int F, int S, const std::vector<std::vector<std::v
 // "ILP: still solving group G (FtsvNum F, StvsNum S, EdgeNum E) after T s: Degree at least B,
 // best so far D" (D "none yet" without a solution), with the last state reported. Nothing when
 // the solve ends (the watch is destroyed) before that, or when the thread cannot be started
-// (the solve goes on without the line).
+// (the solve goes on without the line); no line either when its text cannot be made (no memory):
+// nothing the thread meets ends the process.
 class RepairIlpWatch {
  public:
   RepairIlpWatch(const RepairGraphHeader& header, double after_seconds);
@@ -161,7 +162,13 @@ class RepairIlpWatch {
 // none, or none was found within the limit; the record then says "Degree:-1, " and the flow file
 // gets its three line ends only). A graph without spares needs no repair and builds no model:
 // Degree 0, three line ends. A search still running after kRepairIlpReportAfterSeconds prints
-// one progress line (RepairIlpWatch).
+// one progress line (RepairIlpWatch). The matrices of the graph are released once it is read
+// (the solve needs edgeData).
 int solve_ILP_e2();
+
+// solve_ILP_e2 on a graph already read and split (ReadRepairGraph): its header and the split
+// graph's edges (edgeData). The same records, messages and return value, without reading the
+// file (so no -1 for an unreadable graph).
+int solve_ILP_e2(const RepairGraphHeader& header, const std::vector<tagEDGEVEK>& edges);
 
 #endif

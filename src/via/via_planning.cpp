@@ -155,24 +155,28 @@ void RepairLayerOne(RecordFile& log, FPPARAMETERS* p_param, const char*& step) {
     return;
   }
   fclose(fp);
-  // The graph is checked once here: a malformed file is reported by its reader (one line), both
-  // solvers are left out, and the run ends with status 1 naming the file and the line.
+  // The graph is read and split once here and handed to both solvers; the exact solver's time
+  // counts the reading, as when it reads the graph itself. A malformed file is reported by its
+  // reader (one line), both solvers are left out, and the run ends with status 1 naming the file
+  // and the line. A split graph that cannot be allocated is reported by the split (one line) and
+  // both solvers are left out.
+  long t0 = GetCpuTime();
   RepairGraphHeader header;
   int rejected_line = 0;
-  const bool readable = LoadRepairGraph(graph.c_str(), kRepairGraphPlain, &header, &rejected_line) == 0;
-  FreeRepairGraphMatrices();
-  if (!readable) {
+  if (LoadRepairGraph(graph.c_str(), kRepairGraphPlain, &header, &rejected_line) != 0) {
     NoteInputRejected(graph.c_str(), rejected_line, "the repair solvers were not run");
     return;
   }
+  const bool split = SplitRepairGraph(header.ftsv_num, header.stsv_num) == 0;
+  FreeRepairGraphMatrices();  // the solvers need the split graph's edges (edgeData) only
+  if (!split) return;
 
   Enter(step, "solving the repair graph exactly");
-  long t0 = GetCpuTime();
-  solve_ILP_e2();
+  solve_ILP_e2(header, edgeData);
   AppendRepairDataRecord((GetCpuTime() - t0) / 1000.0);
   Enter(step, "solving the repair graph heuristically");
   t0 = GetCpuTime();
-  solve_heuristic_e2();
+  solve_heuristic_e2(header, edgeData);
   AppendRepairDataRecord((GetCpuTime() - t0) / 1000.0);
 }
 

@@ -4,13 +4,15 @@
 // lists and demand when blocks went in), assigns the vias by min-cost max-flow, hands the
 // functional and spare TSVs to fault-tolerant planning (defect model, candidate spares and, for
 // via layer 1 with two or more tiers, the exact and the heuristic repair solver on the repair
-// graph "data/G_2/G_<graphnum>.txt"), reports yield and the via-aware wire length, and frees
-// what it built. The white-space blocks and the sub-nets of the last via-list build stay.
+// graph "data/G_2/G_<graphnum>.txt", read once and handed to both), reports yield and the
+// via-aware wire length, and frees what it built. The white-space blocks and the sub-nets of the
+// last via-list build stay.
 //
 // Records (all appended; the directories "data" and "<circuit>-fp" must exist): "vp_table1.txt"
 // (the column header, then "%dx%d; " after the via counts of each list build), the [SETUP]
 // record of "via_assignment.txt", the fault-tolerance log "<c>-fp/<c>_<defect_pro>_<Ngs>.txt",
-// each solver's data record with its "Time:%lf\n" (one append), "\n\n" to
+// each solver's data record with its "Time:%lf\n" (one append; CPU seconds, the exact solver's
+// counting the reading of the graph), "\n\n" to
 // "<c>-fp/<c>_ILP_data.txt" and "<c>-fp/<c>_Heu_data.txt". A record file that cannot be opened is
 // named and skipped (the run then ends with status 1).
 //
@@ -19,7 +21,8 @@
 // on an allocation failure or an error of the graph or solver layers (one line naming the step).
 // A missing repair graph is one line; the solvers are then not run. A malformed one is reported
 // once by its reader and the solvers are not run either; it is noted (NoteInputRejected) so that
-// the run ends with status 1 naming the file and the line.
+// the run ends with status 1 naming the file and the line. A split graph that cannot be
+// allocated is one line (the split's), and the solvers are not run.
 #ifndef FP_VIA_VIA_PLANNING_H
 #define FP_VIA_VIA_PLANNING_H
 

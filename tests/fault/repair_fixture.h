@@ -183,6 +183,21 @@ inline Graph RandomGraph(unsigned& state, int F, int S, int percent) {
   return g;
 }
 
+// A graph whose heuristic paths are one above the lower bound (Degree 4, optimum 3), its
+// searches taking well over a limit of a few hundred milliseconds.
+inline Graph AboveTheBoundGraph() {
+  unsigned state = 3;
+  return RandomGraph(state, 12, 4, 80);
+}
+
+// A graph of 20 functional TSVs and one spare whose heuristic paths are one above the optimum
+// and whose searches run far beyond a limit of a few seconds (GLPK's proximity search, left to
+// its own limit, proves the optimum in half a minute).
+inline Graph HardGraph() {
+  unsigned state = 6;
+  return RandomGraph(state, 20, 1, 50);
+}
+
 // ---- Checks of the written paths (against the split graph in edgeData) ----
 
 struct FlowLine {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "allocation_failure.h"
 #include "fault/mip.h"
 #include "fault/records.h"
 #include "fault/repair_graph.h"
@@ -122,7 +123,7 @@ TEST(RepairIlpSolve, StartAndStopBoundOfTheModelsSearch) {
   ASSERT_TRUE(run.Load(g));
   ASSERT_EQ(faulttest::ExhaustiveDegree(g), 1);
   // Split edges 0, 1, 2; shift edges 3 (0 -> 1), 4 (0 -> spare), 5 (1 -> spare).
-  const RepairIlpPaths best{{{1, 2, 3, 5}}, {{2, 5}}}, direct{{{2, 4}}, {{2, 5}}};
+  const RepairPaths best{{{1, 2, 3, 5}}, {{2, 5}}}, direct{{{2, 4}}, {{2, 5}}};
   const MipModel model = BuildRepairIlpModel(2, 1, edgeData);
   const std::vector<double> good = RepairIlpSolution(2, 1, edgeData, best);
   const std::vector<double> worse = RepairIlpSolution(2, 1, edgeData, direct);
@@ -210,20 +211,13 @@ TEST(RepairIlpSolve, PathsMeetingTheBoundNeedNoGlpk) {
   }
 }
 
-// A graph whose heuristic paths are one above the lower bound (Degree 4, optimum 3), its search
-// taking well over the limits below.
-Graph AboveTheBoundGraph() {
-  unsigned state = 3;
-  return faulttest::RandomGraph(state, 12, 4, 80);
-}
-
 // A solve cut short by its limit returns the best paths known at that point (the heuristic's,
 // the compact search's or the model's): a solution of the model between the optimum and the
 // heuristic's Degree, flagged as not proven unless the search proved it. The shortest limit ends
 // before any search can prove it. SolveMip itself returns its start when the limit ends the
 // relaxation before the search could take it.
 TEST(RepairIlpSolve, SolveCutShortKeepsTheBestPathsKnown) {
-  const Graph g = AboveTheBoundGraph();
+  const Graph g = faulttest::AboveTheBoundGraph();
   ResetRunState();
   RunDir run;
   ASSERT_TRUE(run.Load(g));
@@ -268,6 +262,27 @@ TEST(RepairIlpSolve, SolveCutShortKeepsTheBestPathsKnown) {
   FreeRepairGraphMatrices();
 }
 
+// A short limit holds on a graph whose searches run far beyond it: the solve ends within a wall
+// bound (generous, for a loaded machine: alone it takes the limit and a few milliseconds; GLPK's
+// proximity search given its own limit, or each stage given the whole limit, take half a
+// minute) with the best paths known, a solution of the model.
+TEST(RepairIlpSolve, ShortLimitHoldsOnAHardGraph) {
+  const Graph g = faulttest::HardGraph();
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(g));
+  const auto begin = std::chrono::steady_clock::now();
+  const MipSolution sol = SolveRepairIlp(g.F, g.S, edgeData, 1500);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_LT(wall, 8.0);
+  ASSERT_FALSE(sol.value.empty());
+  const MipModel model = BuildRepairIlpModel(g.F, g.S, edgeData);
+  EXPECT_TRUE(MipSatisfies(model, sol.value));
+  EXPECT_EQ(MipObjective(model, sol.value), sol.objective);
+  EXPECT_GE(sol.objective, RepairDegreeLowerBound(g.F, g.S, edgeData));
+  FreeRepairGraphMatrices();
+}
+
 // A limit already spent when the first search would start (the first progress report outlasts
 // it): no GLPK stage runs, whatever is held is the answer, flagged as not proven, and a graph
 // with nothing held gets no solution, as when a search ends without one.
@@ -279,7 +294,7 @@ TEST(RepairIlpSolve, LimitSpentBeforeTheFirstSearch) {
     double degree;  // of the held start
   };
   const Case cases[] = {
-      {"heuristic paths one above the optimum are held", AboveTheBoundGraph(), kMipFeasible, 4.0},
+      {"heuristic paths one above the optimum are held", faulttest::AboveTheBoundGraph(), kMipFeasible, 4.0},
       {"no paths for FTSV 1: nothing held", Graph{2, 1, {{0, 2}}}, kMipNoSolution, 0.0},
   };
   for (const Case& c : cases) {
@@ -313,7 +328,7 @@ TEST(RepairIlpSolve, LimitSpentBeforeTheFirstSearch) {
 // returned and freed what it held, with no further call; GLPK stays usable (the same solve again
 // reaches the optimum).
 TEST(RepairIlpSolve, ProgressThatThrowsEndsTheSearch) {
-  const Graph g = AboveTheBoundGraph();
+  const Graph g = faulttest::AboveTheBoundGraph();
   ResetRunState();
   RunDir run;
   ASSERT_TRUE(run.Load(g));
@@ -412,6 +427,27 @@ TEST(RepairIlpSolve, ProgressLineOnceAfterTheDelay) {
     SolveRepairIlp(3, 2, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  FreeRepairGraphMatrices();
+}
+
+// A progress line whose text cannot be allocated is left out: nothing the watch thread meets
+// leaves it (which would end the process), and the solve keeps its answer.
+TEST(RepairIlpSolve, ProgressLineWithoutMemoryIsLeftOut) {
+  const Graph g = faulttest::BipartiteGraph();  // optimum 3; with no wait a watch prints
+  ResetRunState();
+  RunDir run;
+  ASSERT_TRUE(run.Load(g));
+  testing::internal::CaptureStdout();
+  MipSolution sol;
+  faulttest::FailAllocationsOffThisThread();
+  {
+    RepairIlpWatch watch(run.header(), 0.0);
+    sol = SolveRepairIlp(g.F, g.S, edgeData, kRepairIlpTimeLimitMs, watch.Progress());
+  }
+  faulttest::StopFailingAllocations();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(sol.outcome, kMipOptimal);
+  EXPECT_EQ(sol.objective, 3.0);
   FreeRepairGraphMatrices();
 }
 

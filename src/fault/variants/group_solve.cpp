@@ -24,8 +24,7 @@ bool BuildSplitGroup(int la, int g, int (*build)(int, int), int (*split)(int, in
   return true;
 }
 
-void RecordFirstHops(const char* who, int la, int g, const std::vector<int>& spares,
-                     const std::vector<std::vector<std::vector<int>>>& paths) {
+void RecordFirstHops(const char* who, int la, int g, const std::vector<int>& spares, const RepairPaths& paths) {
   const std::vector<int>& members = vParts[static_cast<std::size_t>(g)];
   const int F = static_cast<int>(members.size()), S = static_cast<int>(spares.size());
   int dropped = 0;

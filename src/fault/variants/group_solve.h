@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fault/repair_graph.h"
+
 namespace fault_variants {
 
 // "<circuit>-fp/<circuit><suffix>" (the circuit name infile twice).
@@ -31,8 +33,7 @@ bool BuildSplitGroup(int la, int g, int (*build)(int, int), int (*split)(int, in
 // number for a shift to a group member, label 1 and connect = spares[k'] for a shift to the
 // group's spare k'. Only while num_count < Ngs (the size of the arrays); further hops are not
 // recorded and one line, naming `who`, counts them.
-void RecordFirstHops(const char* who, int la, int g, const std::vector<int>& spares,
-                     const std::vector<std::vector<std::vector<int>>>& paths);
+void RecordFirstHops(const char* who, int la, int g, const std::vector<int>& spares, const RepairPaths& paths);
 
 }  // namespace fault_variants
 
