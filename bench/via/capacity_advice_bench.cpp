@@ -4,16 +4,13 @@
 // milliseconds, the least and the most of three calls) and the kind of advice given. The many
 // tiers of n200 and n300 leave layers whose vias no grid holds: there the search finds each such
 // layer's most positions, its worst case. Prints one table; takes no arguments.
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "bench/via/scratch_circuit.h"
 #include "common/gsrc_floorplan.h"
 #include "common/quiet_stdout.h"
 #include "common/via_plan.h"
@@ -21,12 +18,6 @@
 #include "via/capacity_advice.h"
 
 namespace {
-
-void Copy(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary);
-  out << in.rdbuf();
-}
 
 // The least and the most wall milliseconds of three calls, and the advice's first words.
 void Time(const char* circuit, int tiers, const char* grid, BLOCK* design, const FPPARAMETERS& p,
@@ -49,15 +40,11 @@ void Time(const char* circuit, int tiers, const char* grid, BLOCK* design, const
 }  // namespace
 
 int main() {
-  char tmpl[] = "/tmp/advice_bench.XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return 1;
-  const std::string dir = tmpl;
-  if (chdir(dir.c_str()) != 0) return 1;
-  mkdir("n100-fp", 0755);
+  const std::string dir = EnterScratchDir("advice_bench");
+  if (dir.empty()) return 1;
   printf("circuit tiers grid in use |    min ms    max ms | advice\n");
   for (const char* circuit : {"n100", "n200", "n300"}) {
-    for (const char* ext : {".blocks", ".pl", ".nets"})
-      Copy(std::string(FP_TEST_DATA_DIR) + "/gsrc/" + circuit + ext, std::string("n100") + ext);
+    CopyCircuitAsN100(circuit);
     for (int tiers : {2, 5, 7, 8, 9}) {
       std::ofstream(std::string("fl.prm")) << fptest::FastPrm(tiers, 700);
       FPPARAMETERS prm{};

@@ -4,16 +4,13 @@
 // and the time of the flow (CPU milliseconds); and for comparison the floorplan's CPU time.
 // A grid with fewer slots than a layer's vias is reported as such (the assignment would end the
 // run). Prints one table; takes no arguments.
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/via/scratch_circuit.h"
 #include "common/gsrc_floorplan.h"
 #include "common/quiet_stdout.h"
 #include "core/globals.h"
@@ -21,12 +18,6 @@
 #include "via/assign.h"
 
 namespace {
-
-void Copy(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary);
-  out << in.rdbuf();
-}
 
 // Runs the assignment on grid g x g and prints its rows.
 void PlanOn(const char* circuit, int tiers, BLOCK* design, int g) {
@@ -49,15 +40,11 @@ void PlanOn(const char* circuit, int tiers, BLOCK* design, int g) {
 }  // namespace
 
 int main() {
-  char tmpl[] = "/tmp/via_bench.XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return 1;
-  const std::string dir = tmpl;
-  if (chdir(dir.c_str()) != 0) return 1;
-  mkdir("n100-fp", 0755);
+  const std::string dir = EnterScratchDir("via_bench");
+  if (dir.empty()) return 1;
   printf("circuit tiers   grid | layer  vias   nodes    edges | build ms solve ms\n");
   for (const char* circuit : {"n100", "n200", "n300"}) {
-    for (const char* ext : {".blocks", ".pl", ".nets"})
-      Copy(std::string(FP_TEST_DATA_DIR) + "/gsrc/" + circuit + ext, std::string("n100") + ext);
+    CopyCircuitAsN100(circuit);
     for (int tiers : {2, 4}) {
       std::ofstream(std::string("fl.prm")) << fptest::FastPrm(tiers, 100);
       FPPARAMETERS prm{};
