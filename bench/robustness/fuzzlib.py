@@ -198,6 +198,16 @@ def count_of(data, keyword):
     return int(m.group(1)) if m else 0
 
 
+def last_line(run_dir, stream):
+    """The last line of a case's captured "stdout" or "stderr" (kept beside its run directory),
+    "" when there is none."""
+    try:
+        with open(os.path.join(run_dir, "..", stream), "rb") as f:
+            return f.read().decode("latin-1").rstrip("\n").split("\n")[-1]
+    except OSError:
+        return ""
+
+
 LINE_END_FORMS = {
     "crlf": lambda d: d.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"),
     "lf": lambda d: d.replace(b"\r\n", b"\n"),

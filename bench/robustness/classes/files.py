@@ -8,7 +8,6 @@ A .pl or .nets that cannot be opened (missing, a link to itself) is an input the
 without: on any tier count it must end with status 1 and the line naming the file last (the
 harness's rule of incomplete inputs). A bookshelf file that is a directory is refused where it is
 opened, the run's last line naming it."""
-import os
 
 import fuzzlib
 
@@ -79,10 +78,6 @@ def check_error(case, run_dir):
     path, form = case.label.split("/")[:2]
     if not (path.startswith("n100.") and path in INPUTS and form == "directory"):
         return []
-    try:
-        with open(os.path.join(run_dir, "..", "stdout"), "rb") as f:
-            last = f.read().decode("latin-1").rstrip("\n").split("\n")[-1]
-    except OSError:
-        last = ""
+    last = fuzzlib.last_line(run_dir, "stdout")
     expected = "%s: not a regular file (a directory)" % path
     return [] if last == expected else ["%s is a directory, and the last line is %r" % (path, last[:120])]

@@ -77,11 +77,7 @@ def check_error(case, run_dir):
     """A result file lost while standard output is: standard error ends with the line naming it."""
     if not case.label.endswith("-lost"):
         return []
-    try:
-        with open(os.path.join(run_dir, "..", "stderr"), "rb") as f:
-            last = f.read().decode("latin-1").rstrip("\n").split("\n")[-1]
-    except OSError:
-        last = ""
+    last = fuzzlib.last_line(run_dir, "stderr")
     if re.match(r"Error: the run could not write .*\b%s\b" % re.escape(LOST), last):
         return []
     return ["%s lost with standard output, and standard error ends %r" % (LOST, last[:120])]
