@@ -292,27 +292,26 @@ class GridWalk {
   static bool Fits(const Axis& a, int v, const Axis& b, int w) {
     return static_cast<double>(a.Count(v)) * b.Count(w) <= kMaxCells && CellCapBound(a.Widest(v) * b.Widest(w)) > 0;
   }
+  // The first value in [lo, hi] where pred holds (hi + 1 when none), pred being false and then
+  // true along the values.
+  template <class Pred>
+  static int FirstWhere(int lo, int hi, Pred&& pred) {
+    ++hi;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (pred(mid)) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  }
   template <class Each>
   static bool Pair(const Axis& a, int v, const Axis& b, const Seen& s, Each&& each) {
     if (s.lo > s.hi) return true;
     int from = s.lo, to = s.hi;
-    if (!b.by_size()) {  // qualifying values: a prefix
-      int lo = s.lo, hi = s.hi + 1;
-      while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (Fits(a, v, b, mid)) lo = mid + 1;
-        else hi = mid;
-      }
-      to = lo - 1;
-    } else {  // a suffix
-      int lo = s.lo, hi = s.hi + 1;
-      while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (Fits(a, v, b, mid)) hi = mid;
-        else lo = mid + 1;
-      }
-      from = lo;
-    }
+    if (!b.by_size())  // qualifying values: a prefix
+      to = FirstWhere(s.lo, s.hi, [&](int w) { return !Fits(a, v, b, w); }) - 1;
+    else  // a suffix
+      from = FirstWhere(s.lo, s.hi, [&](int w) { return Fits(a, v, b, w); });
     for (int w = from; w <= to; ++w)
       if (ViaGridAllowed(a.Count(v), b.Count(w)) && !each(w)) return false;
     return true;

@@ -455,14 +455,18 @@ TEST(LefDefRun, UnusableInputsAndLostImportFilesEndTheRunNamingTheFile) {
   }
 }
 
+// A file of the LEF/DEF designs kept in the repository (tests/data/lefdef).
+std::string RepositoryFile(const std::string& name) {
+  return fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/data/lefdef/" + name);
+}
+
 // A LEF or DEF read in part, whatever stop its consequence brings (no nets, a fixed block without
 // a class, no block area, no nets between the tiers, too few via positions with status 255, or
 // none): the consequence's message stays, and the run ends with status 1 on the line naming the
 // file and the line where reading stopped, on standard error too when standard output is lost.
 TEST(LefDefRun, EveryStopAfterAPartialReadEndsNamingWhereReadingStopped) {
-  const std::string wb_lef = fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/data/lefdef/wb_dma_top/contest.lef");
-  const std::string wb_def =
-      fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/data/lefdef/wb_dma_top/wb_dma_top.def");
+  const std::string wb_lef = RepositoryFile("wb_dma_top/contest.lef");
+  const std::string wb_def = RepositoryFile("wb_dma_top/wb_dma_top.def");
   ASSERT_FALSE(wb_lef.empty());
   ASSERT_FALSE(wb_def.empty());
   const std::string pad_lef = lefdeftest::kPadLibrary, pad_def = lefdeftest::kPadDesign;
@@ -525,9 +529,8 @@ TEST(LefDefRun, EveryStopAfterAPartialReadEndsNamingWhereReadingStopped) {
 // The capacity stop names the status the run ends with: 255, or 1 when the library was read only
 // in part (the run then ends with 1 whatever stops it). No line names another status.
 TEST(LefDefRun, TheCapacityStopNamesTheStatusTheRunEndsWith) {
-  const std::string wb_lef = fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/data/lefdef/wb_dma_top/contest.lef");
-  const std::string wb_def =
-      fptest::ReadFile(std::string(FP_SOURCE_DIR) + "/tests/data/lefdef/wb_dma_top/wb_dma_top.def");
+  const std::string wb_lef = RepositoryFile("wb_dma_top/contest.lef");
+  const std::string wb_def = RepositoryFile("wb_dma_top/wb_dma_top.def");
   ASSERT_FALSE(wb_lef.empty());
   ASSERT_FALSE(wb_def.empty());
   const struct {
